@@ -1,0 +1,231 @@
+// The kit's services that need no window: files, lines, text, clock, chance.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "TestData.h"
+#include "ofFileUtils.h"
+#include "ofUtils.h"
+
+namespace {
+
+std::vector<std::string> linesOf(const std::string& bytes) {
+    ofBuffer buffer(bytes);
+    std::vector<std::string> lines;
+    while (!buffer.isLastLine()) lines.push_back(buffer.getNextLine());
+    return lines;
+}
+
+using Lines = std::vector<std::string>;
+
+}  // namespace
+
+TEST(LineBuffer, LineEndingsAndEdges) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Lines lines;
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", {}},
+        {"LF", "a\nb\n", {"a", "b"}},
+        {"CR only", "a\rb\r", {"a", "b"}},
+        {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+        {"mixed", "a\nb\rc\r\nd", {"a", "b", "c", "d"}},
+        {"last line without ending", "a\nlast", {"a", "last"}},
+        {"blank lines", "a\n\n\nb", {"a", "", "", "b"}},
+        {"only an ending", "\n", {""}},
+        {"CR CR is two lines", "a\r\rb", {"a", "", "b"}},
+        {"LF CR is two endings", "a\n\rb", {"a", "", "b"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(linesOf(c.bytes), c.lines) << c.name;
+    }
+}
+
+TEST(LineBuffer, ReadingPastTheEndGivesNothing) {
+    ofBuffer buffer("x");
+    EXPECT_EQ(buffer.getNextLine(), "x");
+    EXPECT_TRUE(buffer.isLastLine());
+    EXPECT_EQ(buffer.getNextLine(), "");
+    EXPECT_TRUE(buffer.isLastLine());
+}
+
+TEST(Files, MissingFileHasNoLines) {
+    TempDataDir data;
+    ofFile file;
+    EXPECT_FALSE(file.open(ofToDataPath("Maps/none.vqk"), ofFile::ReadOnly, false));
+    ofBuffer buffer = file.readToBuffer();
+    EXPECT_TRUE(buffer.isLastLine());
+    file.close();
+    EXPECT_FALSE(ofFile::doesFileExist("Maps/none.vqk"));
+}
+
+TEST(Files, WriteThenReadBack) {
+    TempDataDir data;
+    {
+        ofFile out;
+        ASSERT_TRUE(out.open(ofToDataPath("file2.vqk.save"), ofFile::WriteOnly, true));
+        out << "LEVELNAME:" << "tech01.vqk" << std::endl;
+        out << "LEVELPARAMS:" << 25 << "," << -1 << ",";
+        out.close();
+    }
+    EXPECT_EQ(data.read("file2.vqk.save"), "LEVELNAME:tech01.vqk\nLEVELPARAMS:25,-1,");
+    EXPECT_TRUE(ofFile::doesFileExist("file2.vqk.save", true));
+    EXPECT_FALSE(data.exists("file2.vqk.save.tmp"));
+
+    ofFile in;
+    ASSERT_TRUE(in.open(ofToDataPath("file2.vqk.save"), ofFile::ReadOnly, false));
+    ofBuffer buffer = in.readToBuffer();
+    EXPECT_EQ(buffer.getNextLine(), "LEVELNAME:tech01.vqk");
+    EXPECT_EQ(buffer.getNextLine(), "LEVELPARAMS:25,-1,");
+    EXPECT_TRUE(buffer.isLastLine());
+}
+
+TEST(Files, RewriteReplacesWholeFileAndOldContentSurvivesUntilClose) {
+    TempDataDir data;
+    data.write("file1.vqk.save", "old content that is longer\n");
+    ofFile out;
+    ASSERT_TRUE(out.open("file1.vqk.save", ofFile::WriteOnly, true));
+    out << "new";
+    // Until the write is finished, the old save is still there whole.
+    EXPECT_EQ(data.read("file1.vqk.save"), "old content that is longer\n");
+    out.close();
+    EXPECT_EQ(data.read("file1.vqk.save"), "new");
+}
+
+TEST(Files, WriteIntoMissingFolderFailsAndLeavesNothing) {
+    TempDataDir data;
+    ofFile out;
+    EXPECT_FALSE(out.open("no/such/folder/file.txt", ofFile::WriteOnly, true));
+    out << "x";
+    out.close();
+    EXPECT_FALSE(data.exists("no/such/folder/file.txt"));
+}
+
+TEST(Files, DestructorFinishesTheWrite) {
+    TempDataDir data;
+    {
+        ofFile out("options.vqk", ofFile::WriteOnly, true);
+        out << "MUSIC:1" << std::endl;
+    }
+    EXPECT_EQ(data.read("options.vqk"), "MUSIC:1\n");
+}
+
+TEST(Files, CreateMakesAnEmptyFileAndKeepsAnExistingOne) {
+    TempDataDir data;
+    data.write("kept.txt", "keep");
+    ofFile kept;
+    kept.open("kept.txt", ofFile::ReadOnly);
+    EXPECT_TRUE(kept.create());
+    EXPECT_EQ(data.read("kept.txt"), "keep");
+
+    ofFile fresh;
+    fresh.open("fresh.txt", ofFile::ReadOnly);
+    EXPECT_TRUE(fresh.create());
+    EXPECT_TRUE(data.exists("fresh.txt"));
+    EXPECT_EQ(data.read("fresh.txt"), "");
+}
+
+TEST(DataPath, RelativeNamesResolveUnderTheDataFolder) {
+    TempDataDir data;
+    EXPECT_EQ(ofToDataPath("Maps/a.vqk"), data.root() + "Maps/a.vqk");
+    EXPECT_EQ(ofToDataPath(ofToDataPath("Maps/a.vqk")), data.root() + "Maps/a.vqk");
+}
+
+TEST(SplitString, FieldsAsTheReadersExpect) {
+    struct Case {
+        std::string text, sep;
+        bool ignoreEmpty, trim;
+        Lines fields;
+    };
+    const std::vector<Case> cases = {
+        {"", ":", false, false, {""}},
+        {"a:b", ":", false, false, {"a", "b"}},
+        {"a::b:", ":", false, false, {"a", "", "b", ""}},
+        {":", ":", false, false, {"", ""}},
+        {" a : b ", ":", false, false, {" a ", " b "}},
+        {" a : b ", ":", false, true, {"a", "b"}},
+        {"a::b:", ":", true, false, {"a", "b"}},
+        {"1,2,,3", ",", false, false, {"1", "2", "", "3"}},
+        {"x\xC2\xA3y\xC2\xA3", "\xC2\xA3", false, false, {"x", "y", ""}},
+        {"x\xC2y", "\xC2\xA3", false, false, {"x\xC2y"}},
+        {"abc", "", false, false, {"abc"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ofSplitString(c.text, c.sep, c.ignoreEmpty, c.trim), c.fields) << "'" << c.text << "'";
+    }
+}
+
+TEST(Conversions, ToInt) {
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"12", 12},      {"  12.9", 12},  {"-7", -7},        {"+5", 5},       {"1e2", 1},
+        {"200.9", 200},  {"", 0},         {"abc", 0},        {"12abc", 12},   {" \t3", 3},
+        {"-", 0},        {"99999999999", 2147483647},        {"-99999999999", -2147483647 - 1},
+    };
+    for (const auto& [text, value] : cases) EXPECT_EQ(ofToInt(text), value) << "'" << text << "'";
+}
+
+TEST(Conversions, ToFloat) {
+    const std::vector<std::pair<std::string, float>> cases = {
+        {"12.5", 12.5f}, {"  12.9", 12.9f}, {"-0.25", -0.25f}, {"1e2", 100.0f}, {"3.", 3.0f},
+        {".5", 0.5f},    {"", 0.0f},        {"x1", 0.0f},      {"7px", 7.0f},   {"1e", 1.0f},
+        {"inf", 0.0f},   {"nan", 0.0f},     {"0x10", 0.0f},
+    };
+    for (const auto& [text, value] : cases) EXPECT_FLOAT_EQ(ofToFloat(text), value) << "'" << text << "'";
+}
+
+TEST(Conversions, ToBool) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"true", true},   {"TRUE", true},  {"tRuE", true}, {"false", false}, {"FALSE", false},
+        {"1", true},      {" 1", true},    {"2", false},   {"0", false},     {"yes", false},
+        {"", false},      {"1.0", true},   {"10", false},
+    };
+    for (const auto& [text, value] : cases) EXPECT_EQ(ofToBool(text), value) << "'" << text << "'";
+}
+
+TEST(Conversions, ToStringAndSearch) {
+    EXPECT_EQ(ofToString(-12), "-12");
+    EXPECT_EQ(ofToString(3), "3");
+    EXPECT_EQ(ofToString(0.5f), "0.5");
+    EXPECT_TRUE(ofIsStringInString("black,red,", "red,"));
+    EXPECT_FALSE(ofIsStringInString("black,", "red,"));
+}
+
+TEST(Clock, ManualClockMovesOnlyWhenTold) {
+    ofUseManualClock(1000);
+    EXPECT_EQ(ofGetElapsedTimeMillis(), 1000);
+    ofAdvanceClockMillis(16);
+    EXPECT_EQ(ofGetElapsedTimeMillis(), 1016);
+    ofSleepMillis(10);  // a sleep advances the test clock instead of blocking
+    EXPECT_EQ(ofGetElapsedTimeMillis(), 1026);
+    ofSetClockMillis(5);
+    EXPECT_EQ(ofGetElapsedTimeMillis(), 5);
+    ofUseRealClock();
+    EXPECT_FALSE(ofIsManualClock());
+}
+
+TEST(Random, SeededSequenceRepeatsAndStaysInRange) {
+    ofSeedRandom(42);
+    std::vector<float> first;
+    for (int i = 0; i < 200; ++i) first.push_back(ofRandom(0.5f, 1.0f));
+    ofSeedRandom(42);
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(ofRandom(0.5f, 1.0f), first[static_cast<size_t>(i)]);
+    for (float v : first) {
+        EXPECT_GE(v, 0.5f);
+        EXPECT_LT(v, 1.0f);
+    }
+    float m = ofRandom(3.0f);
+    EXPECT_GE(m, 0.0f);
+    EXPECT_LT(m, 3.0f);
+    EXPECT_EQ(ofRandom(2.0f, 2.0f), 2.0f);
+}
+
+TEST(Browser, RefusesAnythingButWebAddresses) {
+    testing::internal::CaptureStderr();
+    ofLaunchBrowser("file:///etc/passwd");
+    ofLaunchBrowser("; rm -rf /");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("file:///etc/passwd"), std::string::npos);
+    EXPECT_NE(err.find("only http and https"), std::string::npos);
+}
