@@ -1,0 +1,35 @@
+#pragma once
+// The window and the frame loop.
+
+#include "ofBaseApp.h"
+
+// Key codes the kit delivers besides plain characters.
+enum {
+    OF_KEY_RETURN = 13,
+    OF_KEY_ESC = 27,
+    OF_KEY_LEFT = 356,
+    OF_KEY_UP = 357,
+    OF_KEY_RIGHT = 358,
+    OF_KEY_DOWN = 359,
+};
+
+enum ofWindowMode { OF_WINDOW = 0, OF_FULLSCREEN = 1 };
+
+// The desktop window (freeglut).
+class ofAppGlutWindow {
+public:
+    ofAppGlutWindow();
+};
+
+// Opens the window with an OpenGL context.
+void ofSetupOpenGL(ofAppGlutWindow* window, int width, int height, int screenMode);
+// Takes ownership of the application: setup once, then update and draw every
+// frame with key and window events between frames, until the program ends.
+void ofRunApp(ofBaseApp* app);
+void ofSetWindowTitle(const char* title);
+void ofSetFrameRate(int framesPerSecond);
+int ofGetWindowWidth();
+int ofGetWindowHeight();
+void ofSetWindowShape(int width, int height);
+// Ends the frame loop; the application is destroyed and ofRunApp returns.
+void ofExit(int status = 0);

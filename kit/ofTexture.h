@@ -1,0 +1,31 @@
+#pragma once
+// A picture in OpenGL: a rectangle texture addressed in pixels.
+
+#include <memory>
+
+#include "ofPixels.h"
+
+class ofTexture {
+public:
+    ofTexture();
+    ~ofTexture();
+    // A copy is a texture of its own with the same pixels.
+    ofTexture(const ofTexture& other);
+    ofTexture& operator=(const ofTexture& other);
+
+    // Keeps the pixels to show; the texture is created or refreshed on the GL
+    // side when it is next bound with a context current.
+    void loadData(const ofPixels_<unsigned char>& pixels);
+    void clear();
+    bool isAllocated() const;
+    float getWidth() const;
+    float getHeight() const;
+
+    // Binds the texture for the following drawing (texture coordinates in pixels).
+    void bind();
+    void unbind();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
