@@ -1,0 +1,170 @@
+#include "ofImage.h"
+
+#include <FreeImage.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+#include "ofGLContext.h"
+#include "ofGraphics.h"
+#include "ofUtils.h"
+
+namespace {
+
+// Larger than any texture the GL can hold; refusing here keeps a forged
+// header from making the decoder allocate gigabytes.
+const unsigned kMaxSide = 16384;
+
+// Reads the PNG signature and the size from the header chunk. False when the
+// file is not a PNG, or its size is zero or absurd.
+bool pngHeaderLooksSane(const std::string& path, std::string& why) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        why = "cannot open the file";
+        return false;
+    }
+    unsigned char head[24];
+    size_t got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (got < sizeof head || std::memcmp(head, signature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) {
+        why = "not a PNG file";
+        return false;
+    }
+    auto be32 = [&](int at) {
+        return (unsigned(head[at]) << 24) | (unsigned(head[at + 1]) << 16) | (unsigned(head[at + 2]) << 8) |
+               unsigned(head[at + 3]);
+    };
+    unsigned w = be32(16), h = be32(20);
+    if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) {
+        why = "unsupported size " + std::to_string(w) + "x" + std::to_string(h);
+        return false;
+    }
+    return true;
+}
+
+// Decodes into pixels (RGBA, rows top to bottom). False on any failure.
+bool decodePng(const std::string& path, ofPixels_<unsigned char>& pixels, std::string& why) {
+    if (!pngHeaderLooksSane(path, why)) return false;
+    FIBITMAP* loaded = FreeImage_Load(FIF_PNG, path.c_str(), PNG_IGNOREGAMMA);
+    if (!loaded) {
+        why = "cannot decode the picture";
+        return false;
+    }
+    FIBITMAP* rgba = FreeImage_ConvertTo32Bits(loaded);
+    FreeImage_Unload(loaded);
+    if (!rgba) {
+        why = "cannot convert the picture to 32 bits";
+        return false;
+    }
+    int w = static_cast<int>(FreeImage_GetWidth(rgba));
+    int h = static_cast<int>(FreeImage_GetHeight(rgba));
+    pixels.allocate(w, h);
+    unsigned char* out = pixels.getPixels();
+    // Top-down rows; FreeImage keeps BGRA on little-endian machines.
+    FreeImage_ConvertToRawBits(out, rgba, w * 4, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, TRUE);
+    FreeImage_Unload(rgba);
+    size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char* p = out + i * 4;
+        unsigned char b = p[0];
+        p[0] = p[2];
+        p[2] = b;
+    }
+    return true;
+}
+
+// Draws the texture's sw x sh texels from (sx, sy) as a quad at (x, y).
+void drawTexturedQuad(ofTexture& texture, float x, float y, float w, float h, float sx, float sy) {
+    if (!ofGLHasContext() || !texture.isAllocated()) return;
+    texture.bind();
+    glBegin(GL_QUADS);
+    glTexCoord2f(sx, sy);
+    glVertex2f(x, y);
+    glTexCoord2f(sx + w, sy);
+    glVertex2f(x + w, y);
+    glTexCoord2f(sx + w, sy + h);
+    glVertex2f(x + w, y + h);
+    glTexCoord2f(sx, sy + h);
+    glVertex2f(x, y + h);
+    glEnd();
+    texture.unbind();
+}
+
+}  // namespace
+
+template <typename PixelType>
+ofImage_<PixelType>::ofImage_() {}
+
+template <typename PixelType>
+ofImage_<PixelType>::ofImage_(const ofImage_& other) : pixels_(other.pixels_), texture_(other.texture_) {}
+
+template <typename PixelType>
+ofImage_<PixelType>& ofImage_<PixelType>::operator=(const ofImage_& other) {
+    if (this == &other) return *this;
+    pixels_ = other.pixels_;
+    texture_ = other.texture_;
+    return *this;
+}
+
+template <typename PixelType>
+bool ofImage_<PixelType>::loadImage(const std::string& path) {
+    std::string full = ofToDataPath(path);
+    std::string why;
+    if (!decodePng(full, pixels_, why)) {
+        clear();
+        std::cerr << "ofImage: cannot load \"" << path << "\": " << why << "\n";
+        return false;
+    }
+    texture_.loadData(pixels_);
+    return true;
+}
+
+template <typename PixelType>
+void ofImage_<PixelType>::clear() {
+    pixels_.clear();
+    texture_.clear();
+}
+
+template <typename PixelType>
+bool ofImage_<PixelType>::isAllocated() const {
+    return pixels_.isAllocated();
+}
+
+template <typename PixelType>
+float ofImage_<PixelType>::getWidth() const {
+    return static_cast<float>(pixels_.getWidth());
+}
+
+template <typename PixelType>
+float ofImage_<PixelType>::getHeight() const {
+    return static_cast<float>(pixels_.getHeight());
+}
+
+template <typename PixelType>
+PixelType* ofImage_<PixelType>::getPixels() {
+    return pixels_.getPixels();
+}
+
+template <typename PixelType>
+ofPixels_<PixelType>& ofImage_<PixelType>::getPixelsRef() {
+    return pixels_;
+}
+
+template <typename PixelType>
+ofTexture& ofImage_<PixelType>::getTextureReference() {
+    return texture_;
+}
+
+template <typename PixelType>
+void ofImage_<PixelType>::draw(float x, float y) {
+    drawTexturedQuad(texture_, x, y, getWidth(), getHeight(), 0, 0);
+}
+
+template <typename PixelType>
+void ofImage_<PixelType>::drawSubsection(float x, float y, float w, float h, float sx, float sy) {
+    drawTexturedQuad(texture_, x, y, w, h, sx, sy);
+}
+
+template class ofImage_<unsigned char>;
