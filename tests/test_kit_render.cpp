@@ -1,0 +1,249 @@
+// Drawing offscreen and reading the pixels back: pictures, quads, blending,
+// the camera and text land where and how the game expects.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TestData.h"
+#include "TestPng.h"
+#include "ofHeadless.h"
+#include "ofMain.h"
+
+namespace {
+
+const int kW = 1024;
+const int kH = 768;
+
+struct Px {
+    int r, g, b, a;
+};
+
+class Render : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(ofHeadlessBegin(kW, kH)) << "no offscreen OpenGL context";
+        ofBackground(0, 0, 0, 255);
+    }
+    void TearDown() override {
+        ofSetColor(255, 255, 255);
+        ofDisableAlphaBlending();
+        ofHeadlessEnd();
+    }
+    void grab() { frame_ = ofHeadlessGrabPixels(); }
+    Px at(int x, int y) const {
+        const unsigned char* p = frame_.getPixels() + (static_cast<size_t>(y) * frame_.getWidth() + x) * 4;
+        return Px{p[0], p[1], p[2], p[3]};
+    }
+    void expectPx(int x, int y, Px want, int tolerance = 1) const {
+        Px got = at(x, y);
+        EXPECT_NEAR(got.r, want.r, tolerance) << "at " << x << "," << y;
+        EXPECT_NEAR(got.g, want.g, tolerance) << "at " << x << "," << y;
+        EXPECT_NEAR(got.b, want.b, tolerance) << "at " << x << "," << y;
+        EXPECT_NEAR(got.a, want.a, tolerance) << "at " << x << "," << y;
+    }
+
+    TempDataDir dir_;
+    ofPixels frame_;
+};
+
+}  // namespace
+
+TEST_F(Render, BackgroundClearsTheWholeTarget) {
+    ofBackground(20, 30, 40, 255);
+    grab();
+    ASSERT_EQ(frame_.getWidth(), kW);
+    ASSERT_EQ(frame_.getHeight(), kH);
+    expectPx(0, 0, {20, 30, 40, 255}, 0);
+    expectPx(kW - 1, kH - 1, {20, 30, 40, 255}, 0);
+    EXPECT_EQ(ofGetCurrentViewport().width, kW);
+}
+
+namespace {
+
+Rgba texel(int x, int y) {
+    return Rgba{static_cast<unsigned char>(20 + x * 30), static_cast<unsigned char>(10 + y * 40),
+                static_cast<unsigned char>(100 + x + y), static_cast<unsigned char>(255 - 20 * x)};
+}
+
+// The sprite quad the game builds: four corners as a triangle strip, pixel
+// texture coordinates, white vertex colours carrying the alpha.
+ofMesh spriteQuad(float x, float y, float w, float h, float sx, float sy, float alpha) {
+    ofMesh m;
+    const ofVec3f pos[4] = {{x, y, 0}, {x + w, y, 0}, {x, y + h, 0}, {x + w, y + h, 0}};
+    const ofVec2f tex[4] = {{sx, sy}, {sx + w, sy}, {sx, sy + h}, {sx + w, sy + h}};
+    for (int k = 0; k < 4; ++k) {
+        m.addVertex(pos[k]);
+        m.addIndex(static_cast<ofIndexType>(k));
+        m.addColor(ofFloatColor(1, 1, 1, alpha));
+    }
+    for (int k = 0; k < 4; ++k) m.addTexCoord(tex[k]);
+    for (int k = 0; k < 4; ++k) m.addNormal(ofVec3f(0, 0, 1));
+    return m;
+}
+
+}  // namespace
+
+TEST_F(Render, PictureThroughTheCameraLandsTexelForTexel) {
+    writeTestPng(dir_.root() + "pic.png", 8, 6, texel);
+    ofImage img;
+    ASSERT_TRUE(img.loadImage("pic.png"));
+    ofCamera cam;
+    cam.setupPerspective(true, 60, 0, 0);
+    // The view's centre moves with the camera: scene (300, 150) shows at window (100, 50).
+    cam.setPosition(512 + 200, 384 + 100, cam.getPosition().z);
+    cam.begin(ofGetCurrentViewport());
+    img.draw(300, 150);
+    cam.end();
+    grab();
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) {
+            Rgba t = texel(x, y);
+            expectPx(100 + x, 50 + y, {t.r, t.g, t.b, t.a}, 0);
+        }
+    expectPx(99, 50, {0, 0, 0, 255}, 0);
+    expectPx(108, 50, {0, 0, 0, 255}, 0);
+    expectPx(100, 49, {0, 0, 0, 255}, 0);
+    expectPx(100, 56, {0, 0, 0, 255}, 0);
+}
+
+TEST_F(Render, SpriteQuadBlendsTexelsByVertexAlpha) {
+    writeTestPng(dir_.root() + "sheet.png", 16, 4, [](int x, int) {
+        return x < 8 ? Rgba{200, 100, 0, 255} : Rgba{0, 0, 250, 255};
+    });
+    ofImage sheet;
+    ASSERT_TRUE(sheet.loadImage("sheet.png"));
+    ofBackground(0, 100, 0, 255);
+    ofEnableAlphaBlending();
+    ofVbo vbo;
+    // The second 8x4 frame, at half opacity, moved by the matrix stack.
+    vbo.setMesh(spriteQuad(0, 0, 8, 4, 8, 0, 0.5f), GL_DYNAMIC_DRAW);
+    ofCamera cam;
+    cam.setupPerspective();
+    cam.begin(ofGetCurrentViewport());
+    glPushMatrix();
+    glTranslatef(40, 30, 0);
+    sheet.getTextureReference().bind();
+    vbo.draw(GL_TRIANGLE_STRIP, 0, 4);
+    sheet.getTextureReference().unbind();
+    glPopMatrix();
+    cam.end();
+    grab();
+    expectPx(40, 30, {0, 50, 125, 191}, 2);
+    expectPx(47, 33, {0, 50, 125, 191}, 2);
+    expectPx(48, 30, {0, 100, 0, 255}, 0);
+    expectPx(39, 30, {0, 100, 0, 255}, 0);
+}
+
+TEST_F(Render, TintMultipliesPicturesAndVertexColours) {
+    writeTestPng(dir_.root() + "grey.png", 4, 4, [](int, int) { return Rgba{200, 200, 200, 255}; });
+    ofImage img;
+    ASSERT_TRUE(img.loadImage("grey.png"));
+    ofVbo vbo;
+    vbo.setMesh(spriteQuad(20, 0, 4, 4, 0, 0, 1), GL_STATIC_DRAW);
+    ofSetColor(255, 128, 0);
+    img.draw(0, 0);
+    img.getTextureReference().bind();
+    vbo.draw(GL_TRIANGLE_STRIP, 0, 4);
+    img.getTextureReference().unbind();
+    ofSetColor(255, 255, 255);
+    img.draw(40, 0);
+    grab();
+    expectPx(1, 1, {200, 100, 0, 255}, 1);
+    expectPx(21, 1, {200, 100, 0, 255}, 1);
+    expectPx(41, 1, {200, 200, 200, 255}, 0);
+}
+
+TEST_F(Render, DrawSubsectionShowsThatPartUnscaled) {
+    writeTestPng(dir_.root() + "pic.png", 8, 6, texel);
+    ofImage img;
+    ASSERT_TRUE(img.loadImage("pic.png"));
+    img.drawSubsection(10, 20, 3, 2, 4, 3);
+    img.drawSubsection(30, 20, 5, 6, 0, 0);
+    grab();
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) {
+            Rgba t = texel(4 + x, 3 + y);
+            expectPx(10 + x, 20 + y, {t.r, t.g, t.b, t.a}, 0);
+        }
+    expectPx(13, 20, {0, 0, 0, 255}, 0);
+    expectPx(10, 22, {0, 0, 0, 255}, 0);
+    Rgba corner = texel(4, 5);
+    expectPx(34, 25, {corner.r, corner.g, corner.b, corner.a}, 0);
+    expectPx(35, 25, {0, 0, 0, 255}, 0);
+}
+
+TEST_F(Render, VertexBufferDrawsWhatItsMeshHeld) {
+    ofVbo vbo;
+    ofMesh m;
+    const ofVec3f pos[4] = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 10, 0}};
+    for (int k = 0; k < 4; ++k) {
+        m.addVertex(pos[k]);
+        m.addColor(ofFloatColor(1, 0, 0, 1));
+    }
+    // A second quad in the same arrays, to check first and count.
+    for (int k = 0; k < 4; ++k) {
+        m.addVertex(ofVec3f(pos[k].x + 20, pos[k].y, 0));
+        m.addColor(ofFloatColor(0, 0, 1, 1));
+    }
+    vbo.setMesh(m, GL_STATIC_DRAW);
+    vbo.draw(GL_TRIANGLE_STRIP, 4, 4);
+    grab();
+    expectPx(25, 5, {0, 0, 255, 255}, 0);
+    expectPx(5, 5, {0, 0, 0, 255}, 0);
+
+    // Replacing the data in place: same size, new colours and places.
+    ofBackground(0, 0, 0, 255);
+    ofMesh moved;
+    for (int k = 0; k < 8; ++k) {
+        moved.addVertex(ofVec3f(m.getVertices()[k].x + 100, m.getVertices()[k].y + 100, 0));
+        moved.addColor(ofFloatColor(0, 1, 0, 1));
+    }
+    vbo.setMesh(moved, GL_STATIC_DRAW);
+    ofVbo copy = vbo;
+    vbo = ofVbo();
+    copy.draw(GL_TRIANGLE_STRIP, 0, 8);
+    grab();
+    expectPx(105, 105, {0, 255, 0, 255}, 0);
+    expectPx(125, 105, {0, 255, 0, 255}, 0);
+    expectPx(5, 5, {0, 0, 0, 255}, 0);
+}
+
+TEST_F(Render, CopiedPictureKeepsItsOwnTexture) {
+    writeTestPng(dir_.root() + "a.png", 4, 4, [](int, int) { return Rgba{255, 0, 0, 255}; });
+    writeTestPng(dir_.root() + "b.png", 4, 4, [](int, int) { return Rgba{0, 0, 255, 255}; });
+    ofImage a, b;
+    ASSERT_TRUE(a.loadImage("a.png"));
+    ASSERT_TRUE(b.loadImage("b.png"));
+    b.draw(0, 0);  // b's texture now exists on the GL side
+    b = a;         // and must show a's pixels from now on
+    ASSERT_TRUE(a.loadImage("b.png"));
+    b.draw(10, 0);
+    a.draw(20, 0);
+    grab();
+    expectPx(11, 1, {255, 0, 0, 255}, 0);
+    expectPx(21, 1, {0, 0, 255, 255}, 0);
+}
+
+TEST_F(Render, PicturesAndBuffersSurviveANewContext) {
+    writeTestPng(dir_.root() + "a.png", 4, 4, [](int, int) { return Rgba{255, 0, 0, 255}; });
+    ofImage img;
+    ASSERT_TRUE(img.loadImage("a.png"));
+    ofVbo vbo;
+    vbo.setMesh(spriteQuad(10, 0, 4, 4, 0, 0, 1), GL_STATIC_DRAW);
+    img.draw(0, 0);
+    vbo.draw(GL_TRIANGLE_STRIP, 0, 4);
+    ofHeadlessEnd();
+    img.draw(0, 0);  // no context: nothing happens
+    ASSERT_TRUE(ofHeadlessBegin(64, 32));
+    EXPECT_EQ(ofGetCurrentViewport().width, 64);
+    ofBackground(0, 0, 0, 255);
+    img.draw(20, 0);
+    img.getTextureReference().bind();
+    vbo.draw(GL_TRIANGLE_STRIP, 0, 4);
+    img.getTextureReference().unbind();
+    grab();
+    ASSERT_EQ(frame_.getWidth(), 64);
+    expectPx(21, 1, {255, 0, 0, 255}, 0);
+    expectPx(11, 1, {255, 0, 0, 255}, 0);
+    expectPx(1, 1, {0, 0, 0, 255}, 0);
+}
