@@ -2,6 +2,7 @@
 // the camera and text land where and how the game expects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "TestData.h"
@@ -246,4 +247,83 @@ TEST_F(Render, PicturesAndBuffersSurviveANewContext) {
     expectPx(21, 1, {255, 0, 0, 255}, 0);
     expectPx(11, 1, {255, 0, 0, 255}, 0);
     expectPx(1, 1, {0, 0, 0, 255}, 0);
+}
+
+namespace {
+// The bounding box of pixels that differ from black, and the brightest pixel.
+struct Ink {
+    int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
+    int count = 0;
+    Px brightest{0, 0, 0, 0};
+};
+
+Ink inkOf(const ofPixels& frame) {
+    Ink ink;
+    for (int y = 0; y < frame.getHeight(); ++y)
+        for (int x = 0; x < frame.getWidth(); ++x) {
+            const unsigned char* p = frame.getPixels() + (static_cast<size_t>(y) * frame.getWidth() + x) * 4;
+            if (p[0] + p[1] + p[2] == 0) continue;
+            ++ink.count;
+            ink.minX = std::min(ink.minX, x);
+            ink.maxX = std::max(ink.maxX, x);
+            ink.minY = std::min(ink.minY, y);
+            ink.maxY = std::max(ink.maxY, y);
+            if (p[0] + p[1] + p[2] > ink.brightest.r + ink.brightest.g + ink.brightest.b)
+                ink.brightest = Px{p[0], p[1], p[2], p[3]};
+        }
+    return ink;
+}
+}  // namespace
+
+TEST_F(Render, TextSitsOnItsBaselineInTheCurrentColour) {
+    dir_.copyFromBuiltData("Scripts/PalatinoLinotype.ttf");
+    ofTrueTypeFont font;
+    ASSERT_TRUE(font.loadFont("Scripts/PalatinoLinotype.ttf", 18, true, false, false, 0.3f, 0));
+    ASSERT_TRUE(font.isLoaded());
+    ofEnableAlphaBlending();
+    ofSetColor(255, 255, 0);
+    font.drawString("HIH", 50, 100);
+    grab();
+    Ink ink = inkOf(frame_);
+    ASSERT_GT(ink.count, 50);
+    // Capitals stand on the baseline: the last row with ink is just above y.
+    EXPECT_GE(ink.maxY, 98);
+    EXPECT_LE(ink.maxY, 100);
+    // 18 points at 96 dpi is a 24-pixel em; a capital is roughly two thirds of it.
+    EXPECT_GE(100 - ink.minY, 13);
+    EXPECT_LE(100 - ink.minY, 20);
+    EXPECT_GE(ink.minX, 50);
+    EXPECT_LE(ink.minX, 54);
+    EXPECT_EQ(ink.brightest.r, 255);
+    EXPECT_EQ(ink.brightest.g, 255);
+    EXPECT_EQ(ink.brightest.b, 0);
+
+    // A descender reaches below the baseline; a second string moves nothing of the first.
+    ofBackground(0, 0, 0, 255);
+    ofSetColor(0, 125, 255);
+    font.drawString("g", 300, 100);
+    grab();
+    Ink g = inkOf(frame_);
+    EXPECT_GT(g.maxY, 102);
+    EXPECT_LT(g.minY, 100);
+    EXPECT_EQ(g.brightest.r, 0);
+    EXPECT_NEAR(g.brightest.g, 125, 1);
+    EXPECT_EQ(g.brightest.b, 255);
+}
+
+TEST_F(Render, FontThatCannotLoadSaysSoOnceAndDrawsNothing) {
+    dir_.write("Scripts/bad.ttf", "not a font at all");
+    for (const char* name : {"Scripts/bad.ttf", "Scripts/missing.ttf"}) {
+        ofTrueTypeFont font;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(font.loadFont(name, 13, true, false, false, 0.3f, 0));
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(name), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_FALSE(font.isLoaded());
+        ofSetColor(255, 255, 255);
+        font.drawString("nothing", 10, 50);
+        grab();
+        EXPECT_EQ(inkOf(frame_).count, 0);
+    }
 }
