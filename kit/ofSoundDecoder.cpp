@@ -1,0 +1,83 @@
+#include "ofSoundDecoder.h"
+
+#include "ofUtils.h"
+
+#include <mpg123.h>
+
+namespace {
+
+// One mpg123 handle per decode; closed on every path out.
+struct Mpg123Handle {
+    mpg123_handle* mh = nullptr;
+    bool opened = false;
+    ~Mpg123Handle() {
+        if (!mh) return;
+        if (opened) mpg123_close(mh);
+        mpg123_delete(mh);
+    }
+};
+
+bool initMpg123() {
+    static const bool ok = mpg123_init() == MPG123_OK;
+    return ok;
+}
+
+}  // namespace
+
+bool ofDecodeSoundFile(const std::string& path, ofDecodedSound& out) {
+    out = ofDecodedSound();
+    if (!initMpg123()) return false;
+
+    Mpg123Handle h;
+    int err = MPG123_OK;
+    h.mh = mpg123_new(nullptr, &err);
+    if (!h.mh) return false;
+    // The caller reports failures in its own words.
+    mpg123_param(h.mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    // Gapless is mpg123's default; ask for it anyway, a looped track depends on it.
+    mpg123_param(h.mh, MPG123_ADD_FLAGS, MPG123_GAPLESS, 0);
+
+    // One output encoding at the file's own rate and channels: no resampling,
+    // and a format change mid-stream is refused instead of mixed.
+    mpg123_format_none(h.mh);
+    const long* rates = nullptr;
+    size_t rateCount = 0;
+    mpg123_rates(&rates, &rateCount);
+    for (size_t i = 0; i < rateCount; ++i)
+        mpg123_format(h.mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+
+    const std::string full = ofToDataPath(path);
+    if (mpg123_open(h.mh, full.c_str()) != MPG123_OK) return false;
+    h.opened = true;
+
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    if (mpg123_getformat(h.mh, &rate, &channels, &encoding) != MPG123_OK) return false;
+    if (encoding != MPG123_ENC_SIGNED_16 || (channels != 1 && channels != 2)) return false;
+
+    std::vector<short> samples;
+    const off_t length = mpg123_length(h.mh);  // frames, when known
+    if (length > 0) samples.reserve(static_cast<size_t>(length) * channels);
+
+    short chunk[8192];
+    for (;;) {
+        size_t done = 0;
+        err = mpg123_read(h.mh, reinterpret_cast<unsigned char*>(chunk), sizeof chunk, &done);
+        samples.insert(samples.end(), chunk, chunk + done / sizeof(short));
+        if (err == MPG123_DONE) break;
+        if (err == MPG123_NEW_FORMAT) {
+            long r = 0;
+            int c = 0, e = 0;
+            mpg123_getformat(h.mh, &r, &c, &e);
+            if (r != rate || c != channels || e != encoding) return false;
+            continue;
+        }
+        if (err != MPG123_OK) return false;
+    }
+    if (samples.empty() || samples.size() % channels != 0) return false;
+
+    out.samples.swap(samples);
+    out.sampleRate = static_cast<int>(rate);
+    out.channels = channels;
+    return true;
+}
