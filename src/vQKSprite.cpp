@@ -1,1 +1,166 @@
 #include "vQKSprite.h"
+
+namespace {
+
+// The sampling rule both proximity tests share: kx places the box's left
+// edge, ky its top, s its side, which is taken from the width on both axes.
+bool sampledBoxMeets(const vQKSprite& self, const vQKSprite& other, float kx, float s, float ky) {
+    const float oW = static_cast<float>(other.width);
+    const float oH = static_cast<float>(other.height);
+    const float left = other.xPos + kx * oW;
+    const float right = left + s * oW;
+    const float top = other.yPos + ky * oH;
+    const float bottom = top + s * oW;
+
+    const float W = static_cast<float>(self.width);
+    const float H = static_cast<float>(self.height);
+    bool horizontal = false;
+    const float xEnd = kx * W + s * W;
+    for (int i = static_cast<int>(kx * W); static_cast<float>(i) < xEnd; ++i) {
+        const float x = self.xPos + static_cast<float>(i);
+        if (left < x && x < right) {
+            horizontal = true;
+            break;
+        }
+    }
+    if (!horizontal) return false;
+    const float yEnd = ky * H + s * W;
+    for (int j = static_cast<int>(ky * H); static_cast<float>(j) < yEnd; ++j) {
+        const float y = self.yPos + static_cast<float>(j);
+        if (top < y && y < bottom) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+vQKSprite::vQKSprite()
+    : width(256),
+      height(256),
+      frame(0),
+      animation(0),
+      loopStartFrame(0),
+      frameDuration(0),
+      frameTimer(0),
+      lastUpdateTime(0),
+      alpha(1),
+      xPos(0),
+      yPos(0),
+      active(false),
+      animated(false),
+      frozen(false),
+      staticMesh(false) {
+    updateMesh();
+}
+
+void vQKSprite::updateMesh() {
+    mesh.clear();
+    setUpVertices();
+    setUpTextures();
+    vbo.setMesh(mesh, staticMesh ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW);
+}
+
+void vQKSprite::setUpVertices() {
+    const float W = static_cast<float>(width);
+    const float H = static_cast<float>(height);
+    const ofVec3f corners[4] = {ofVec3f(0, 0, 0), ofVec3f(W, 0, 0), ofVec3f(0, H, 0), ofVec3f(W, H, 0)};
+    for (int k = 0; k < 4; ++k) {
+        mesh.addVertex(corners[k]);
+        mesh.addIndex(static_cast<ofIndexType>(k));
+        mesh.addColor(ofColor_<float>(1, 1, 1, alpha));
+    }
+}
+
+void vQKSprite::setUpTextures() {
+    // Integer arithmetic first: the sheet is addressed in whole pixels.
+    const int s = width * frame;
+    const int t = height * animation;
+    mesh.addTexCoord(ofVec2f(static_cast<float>(s), static_cast<float>(t)));
+    mesh.addTexCoord(ofVec2f(static_cast<float>(s + width), static_cast<float>(t)));
+    mesh.addTexCoord(ofVec2f(static_cast<float>(s), static_cast<float>(t + height)));
+    mesh.addTexCoord(ofVec2f(static_cast<float>(s + width), static_cast<float>(t + height)));
+    const float W = static_cast<float>(width);
+    const float H = static_cast<float>(height);
+    mesh.addNormal(ofVec3f(0, 0, 0));
+    mesh.addNormal(ofVec3f(W, 0, 0));
+    mesh.addNormal(ofVec3f(0, H, 0));
+    mesh.addNormal(ofVec3f(W, H, 0));
+}
+
+void vQKSprite::draw() {
+    glPushMatrix();
+    glTranslatef(xPos, yPos, 0);
+    image.getTextureReference().bind();
+    vbo.draw(GL_TRIANGLE_STRIP, 0, 4);
+    image.getTextureReference().unbind();
+    glPopMatrix();
+}
+
+void vQKSprite::update() {
+    if (animated) {
+        frameTimer += ofGetElapsedTimeMillis() - lastUpdateTime;
+        if (frameTimer > frameDuration) {
+            frameTimer = 0;
+            frame += 1;
+            // Not truncated: a partial last column still counts as a frame.
+            const float columns = image.getWidth() / static_cast<float>(width);
+            if (static_cast<float>(frame) >= columns) frame = loopStartFrame;
+            updateMesh();
+        }
+    }
+    lastUpdateTime = ofGetElapsedTimeMillis();
+}
+
+void vQKSprite::setAnimation(int animation, bool animated, int loopStartFrame) {
+    if (animation != this->animation) {
+        this->animation = animation;
+        frame = loopStartFrame;
+    }
+    this->animated = animated;
+    if (loopStartFrame != this->loopStartFrame) frame = loopStartFrame;
+    this->loopStartFrame = loopStartFrame;
+    lastUpdateTime = ofGetElapsedTimeMillis();
+    updateMesh();
+}
+
+void vQKSprite::setPosition(float x, float y) {
+    xPos = x;
+    yPos = y;
+}
+
+int vQKSprite::getWidth() const { return width; }
+int vQKSprite::getHeight() const { return height; }
+float vQKSprite::getXPos() const { return xPos; }
+float vQKSprite::getYPos() const { return yPos; }
+
+bool vQKSprite::collidesWith(const vQKSprite& other) const {
+    return sampledBoxMeets(*this, other, 0.415f, 0.2f, 0.69f);
+}
+
+bool vQKSprite::isNear(const vQKSprite& other) const {
+    return sampledBoxMeets(*this, other, 0.4f, 0.25f, 0.6f);
+}
+
+void vQKSprite::clear() {
+    width = 0;
+    height = 0;
+    frame = 0;
+    animation = 0;
+    loopStartFrame = 0;
+    frameDuration = 0;
+    frameTimer = 0;
+    lastUpdateTime = 0;
+    alpha = 0;
+    xPos = 0;
+    yPos = 0;
+    active = false;
+    animated = false;
+    frozen = false;
+    staticMesh = false;
+    updateMesh();
+}
+
+void vQKSprite::switchSprites(ofImage_<unsigned char> image) {
+    this->image = image;
+    updateMesh();
+}

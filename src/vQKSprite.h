@@ -1,4 +1,51 @@
 #pragma once
+// One textured quad cut from a sprite sheet: columns are frames, rows are
+// animations. Every character and menu picture is drawn with one.
+
+#include "ofMain.h"
 
 class vQKSprite {
+public:
+    vQKSprite();
+
+    // Rebuilds the whole quad from the fields and uploads it; a change to the
+    // size, frame, row or alpha shows only after this.
+    void updateMesh();
+    void setUpVertices();
+    void setUpTextures();
+    void draw();
+    // Steps the frame on the clock: at most one frame per call.
+    void update();
+    void setAnimation(int animation, bool animated, int loopStartFrame);
+    void setPosition(float x, float y);
+    int getWidth() const;
+    int getHeight() const;
+    float getXPos() const;
+    float getYPos() const;
+    // Contact on the foot box and nearness on the near box. Not symmetric:
+    // this sprite is sampled at whole pixels, the other's box is exact.
+    bool collidesWith(const vQKSprite& other) const;
+    bool isNear(const vQKSprite& other) const;
+    // Zeroes every number and flag; the sheet stays loaded.
+    void clear();
+    void switchSprites(ofImage_<unsigned char> image);
+
+    int width;
+    int height;
+    int frame;
+    int animation;
+    int loopStartFrame;
+    int frameDuration;
+    int frameTimer;
+    int lastUpdateTime;
+    float alpha;
+    float xPos;
+    float yPos;
+    bool active;
+    bool animated;
+    bool frozen;
+    bool staticMesh;
+    ofImage_<unsigned char> image;
+    ofVbo vbo;
+    ofMesh mesh;
 };
