@@ -7,6 +7,7 @@
 
 #include "TestData.h"
 #include "TestPng.h"
+#include "test_scene_support.h"
 #include "vQKEnvironment.h"
 
 namespace {
@@ -36,15 +37,7 @@ struct Scene {
                    "npc0:item\n");
     }
 
-    // The application's order of setup steps, up to `setup`.
-    void loadAll(const std::string& name = "scene.vqk") {
-        env.loadEnvironment(name);
-        env.setUpEnemies();
-        env.setUpTeleports();
-        env.setUpEvents();
-        env.setUpNPCs();
-        env.finishSetUp();
-    }
+    void loadAll(const std::string& name = "scene.vqk") { runSetupSteps(env, name); }
 };
 
 void updateTimes(vQKEnvironment& env, int n) {

@@ -1,6 +1,7 @@
 // The scene's music and effects, heard through the kit's loopback device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -9,6 +10,7 @@
 
 #include "TestData.h"
 #include "ofSoundTesting.h"
+#include "test_scene_support.h"
 #include "vQKEnvironment.h"
 
 namespace {
@@ -52,14 +54,7 @@ struct SoundScene : ::testing::Test {
         env.effectsPlayer.stop();
     }
 
-    void loadAll(const std::string& name) {
-        env.loadEnvironment(name);
-        env.setUpEnemies();
-        env.setUpTeleports();
-        env.setUpEvents();
-        env.setUpNPCs();
-        env.finishSetUp();
-    }
+    void loadAll(const std::string& name) { runSetupSteps(env, name); }
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "TestData.h"
 #include "TestPng.h"
 #include "ofHeadless.h"
+#include "test_scene_support.h"
 #include "vQKEnvironment.h"
 
 namespace {
@@ -47,12 +48,7 @@ TEST(SceneBackground, LoadsAndDrawsWithItsFadeIn) {
         data.write("Maps/room.vqk", "humanreadable:Room\r\nenvironment:Maps/room.png\r\n");
 
         vQKEnvironment env;
-        env.loadEnvironment("room.vqk");
-        env.setUpEnemies();
-        env.setUpTeleports();
-        env.setUpEvents();
-        env.setUpNPCs();
-        env.finishSetUp();
+        runSetupSteps(env, "room.vqk");
         env.setup(true, true);
         ASSERT_EQ(env.sceneWidth, 100);
         ASSERT_EQ(env.sceneHeight, 80);
