@@ -82,6 +82,14 @@ TEST(SceneBackground, LoadsAndDrawsWithItsFadeIn) {
         expectFaded(pixelAt(frame, 99, 79), kBottomRight, 1.0f, "last pixel");
         expectFaded(pixelAt(frame, 100, 20), kTopRight, 0.0f, "right of the scene");
         expectFaded(pixelAt(frame, 25, 80), kBottomLeft, 0.0f, "below the scene");
+
+        // A scene whose background cannot be loaded covers nothing.
+        data.write("Maps/bare.vqk", "environment:Maps/missing.png\n");
+        runSetupSteps(env, "bare.vqk");
+        env.setup(true, true);
+        for (int i = 0; i < 21; ++i) env.update();
+        frame = drawFrame();
+        expectFaded(pixelAt(frame, 25, 20), kTopLeft, 0.0f, "no background");
     }
     ofHeadlessEnd();
 }
