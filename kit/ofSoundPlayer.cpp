@@ -8,6 +8,7 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <climits>
 #include <iostream>
 
 struct ofSoundPlayer::Impl {
@@ -36,7 +37,8 @@ bool ofSoundPlayer::loadSound(const std::string& path, bool /*stream*/) {
     // whole buffer loops without a seam.
     unloadSound();
     ofDecodedSound sound;
-    if (!ofDecodeSoundFile(path, sound)) {
+    // OpenAL takes the byte size as an int.
+    if (!ofDecodeSoundFile(path, sound) || sound.samples.size() > size_t(INT_MAX) / sizeof(short)) {
         std::cerr << "ofSoundPlayer: could not load \"" << path << "\"\n";
         return false;
     }

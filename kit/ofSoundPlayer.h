@@ -14,7 +14,8 @@ public:
 
     // Stops and releases what the player held, then loads the file (path
     // relative to the data folder). A file that cannot be read leaves the
-    // player without a sound and prints one console line.
+    // player without a sound and prints one console line. The file is always
+    // decoded whole (stream is accepted and ignored), so a loop has no seam.
     bool loadSound(const std::string& path, bool stream = false);
     void unloadSound();
     // Stops what was playing and starts the sound from the beginning, at the

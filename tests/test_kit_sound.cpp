@@ -7,14 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "TestSound.h"
 #include "ofSoundPlayer.h"
 #include "ofSoundTesting.h"
 
 namespace {
 
 const int kRate = 44100;
-
-std::string fixture(const std::string& name) { return std::string(QM_FIXTURE_DIR) + "/" + name; }
 
 // Interleaved stereo frames.
 using Mix = std::vector<float>;
@@ -52,6 +51,13 @@ double toneLevel(const Mix& mix, int channel, double hz) {
     return 2 * std::sqrt(re * re + im * im) / double(frames);
 }
 
+// The one-second tone, looping.
+void startLoop(ofSoundPlayer& player) {
+    ASSERT_TRUE(player.loadSound(soundFixture("tone440_1s.mp3"), false));
+    player.setLoop(true);
+    player.play();
+}
+
 class SoundLoopback : public testing::Test {
 protected:
     void SetUp() override {
@@ -70,9 +76,7 @@ ofSoundPlayer exitPlayer;
 
 TEST_F(SoundLoopback, LoopingTrackKeepsSoundingPastItsEnd) {
     ofSoundPlayer music;
-    ASSERT_TRUE(music.loadSound(fixture("tone440_1s.mp3"), false));
-    music.setLoop(true);
-    music.play();
+    startLoop(music);
     const Mix mix = renderSeconds(2.5);
     EXPECT_TRUE(music.getIsPlaying());
     // Every 5 ms window sounds, the seams at 1 s and 2 s included: no gap.
@@ -86,15 +90,13 @@ TEST_F(SoundLoopback, LoopingTrackKeepsSoundingPastItsEnd) {
     for (size_t i = 1; i < mix.size() / 2; ++i)
         ASSERT_LT(std::fabs(mix[i * 2] - mix[(i - 1) * 2]), slope * 1.2f) << "frame " << i;
 
-    exitPlayer.loadSound(fixture("tone440_1s.mp3"));
-    exitPlayer.setLoop(true);
     exitPlayer.setVolume(0.0f);
-    exitPlayer.play();
+    startLoop(exitPlayer);
 }
 
 TEST_F(SoundLoopback, OneShotEndsWithItsSound) {
     ofSoundPlayer effect;
-    ASSERT_TRUE(effect.loadSound(fixture("beep880_200ms.mp3")));
+    ASSERT_TRUE(effect.loadSound(soundFixture("beep880_200ms.mp3")));
     effect.play();
     // 0.2 s is 8820 frames.
     const Mix during = render(8000);
@@ -110,9 +112,7 @@ TEST_F(SoundLoopback, VolumeChangesTheLevelByItsRatio) {
     ofSoundPlayer music;
     // Set before anything is loaded: kept, and used by play.
     music.setVolume(0.5f);
-    ASSERT_TRUE(music.loadSound(fixture("tone440_1s.mp3")));
-    music.setLoop(true);
-    music.play();
+    startLoop(music);
     render(4096);  // past any gain smoothing at the start
     const double half = rms(render(8192));
 
@@ -129,7 +129,7 @@ TEST_F(SoundLoopback, VolumeChangesTheLevelByItsRatio) {
 
 TEST_F(SoundLoopback, SecondPlayRestartsInsteadOfOverlapping) {
     ofSoundPlayer effect;
-    ASSERT_TRUE(effect.loadSound(fixture("tone440_1s.mp3")));
+    ASSERT_TRUE(effect.loadSound(soundFixture("tone440_1s.mp3")));
     effect.play();
     const Mix first = render(4410);
     render(18000);
@@ -148,10 +148,10 @@ TEST_F(SoundLoopback, TwoEffectsInOneFrameLeaveOnlyTheSecond) {
     // What the scene does: each effect is loaded into the one effects player
     // and started, so loading the second stops the first.
     ofSoundPlayer effects;
-    ASSERT_TRUE(effects.loadSound(fixture("beep880_200ms.mp3")));
+    ASSERT_TRUE(effects.loadSound(soundFixture("beep880_200ms.mp3")));
     effects.setLoop(false);
     effects.play();
-    ASSERT_TRUE(effects.loadSound(fixture("tone440_1s.mp3")));
+    ASSERT_TRUE(effects.loadSound(soundFixture("tone440_1s.mp3")));
     effects.play();
     const Mix mix = render(4410);
     EXPECT_GT(toneLevel(mix, 0, 440), 0.2);
@@ -160,7 +160,7 @@ TEST_F(SoundLoopback, TwoEffectsInOneFrameLeaveOnlyTheSecond) {
 
 TEST_F(SoundLoopback, StereoChannelsStayApart) {
     ofSoundPlayer music;
-    ASSERT_TRUE(music.loadSound(fixture("stereo_440_660.mp3")));
+    ASSERT_TRUE(music.loadSound(soundFixture("stereo_440_660.mp3")));
     music.play();
     const Mix mix = render(8820);
     EXPECT_GT(toneLevel(mix, 0, 440), 0.4);
@@ -171,9 +171,7 @@ TEST_F(SoundLoopback, StereoChannelsStayApart) {
 
 TEST_F(SoundLoopback, MissingFileLeavesSilence) {
     ofSoundPlayer music;
-    ASSERT_TRUE(music.loadSound(fixture("tone440_1s.mp3")));
-    music.setLoop(true);
-    music.play();
+    startLoop(music);
     EXPECT_GT(rms(render(4410)), 0.1);
 
     testing::internal::CaptureStderr();
@@ -190,17 +188,13 @@ TEST_F(SoundLoopback, MissingFileLeavesSilence) {
 TEST_F(SoundLoopback, UnloadingOrDestroyingSilencesThePlayer) {
     {
         ofSoundPlayer music;
-        ASSERT_TRUE(music.loadSound(fixture("tone440_1s.mp3")));
-        music.setLoop(true);
-        music.play();
+        startLoop(music);
         EXPECT_GT(rms(render(4410)), 0.1);
     }
     EXPECT_EQ(peak(render(4410)), 0.0f) << "destroyed while playing";
 
     ofSoundPlayer music;
-    ASSERT_TRUE(music.loadSound(fixture("tone440_1s.mp3")));
-    music.setLoop(true);
-    music.play();
+    startLoop(music);
     render(100);
     music.unloadSound();
     EXPECT_FALSE(music.isLoaded());
@@ -209,7 +203,7 @@ TEST_F(SoundLoopback, UnloadingOrDestroyingSilencesThePlayer) {
     music.play();
     EXPECT_EQ(peak(render(4410)), 0.0f) << "nothing to play";
 
-    music.loadSound(fixture("tone440_1s.mp3"));
+    music.loadSound(soundFixture("tone440_1s.mp3"));
     music.play();
     music.stop();
     EXPECT_FALSE(music.getIsPlaying());

@@ -7,11 +7,10 @@
 #include <string>
 
 #include "TestData.h"
+#include "TestSound.h"
 #include "ofSoundDecoder.h"
 
 namespace {
-
-std::string fixture(const std::string& name) { return std::string(QM_FIXTURE_DIR) + "/" + name; }
 
 double rms(const ofDecodedSound& s, int channel) {
     double sum = 0;
@@ -39,7 +38,7 @@ TEST(SoundDecoder, DecodesWholeFileGapless) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         ofDecodedSound s;
-        ASSERT_TRUE(ofDecodeSoundFile(fixture(c.file), s));
+        ASSERT_TRUE(ofDecodeSoundFile(soundFixture(c.file), s));
         EXPECT_EQ(s.sampleRate, 44100);
         EXPECT_EQ(s.channels, c.channels);
         EXPECT_EQ(s.samples.size(), c.frames * c.channels);
@@ -50,7 +49,7 @@ TEST(SoundDecoder, DecodesWholeFileGapless) {
 
 TEST(SoundDecoder, PathsAndBrokenFiles) {
     TempDataDir dir;
-    std::ifstream in(fixture("tone440_1s.mp3"), std::ios::binary);
+    std::ifstream in(soundFixture("tone440_1s.mp3"), std::ios::binary);
     const std::string mp3((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(mp3.size(), 1000u);
     dir.write("sounds/tone.mp3", mp3);

@@ -4,12 +4,11 @@
 #include <algorithm>
 #include <string>
 
+#include "TestSound.h"
 #include "ofSoundPlayer.h"
 #include "ofSoundTesting.h"
 
 namespace {
-
-std::string fixture(const std::string& name) { return std::string(QM_FIXTURE_DIR) + "/" + name; }
 
 // Playing when the program exits, while the device's mixer still runs.
 ofSoundPlayer exitPlayer;
@@ -18,8 +17,8 @@ ofSoundPlayer exitPlayer;
 
 TEST(SoundDevice, PlaysOnTheSharedDevice) {
     ofSoundPlayer music, effects;
-    ASSERT_TRUE(music.loadSound(fixture("tone440_1s.mp3")));
-    ASSERT_TRUE(effects.loadSound(fixture("beep880_200ms.mp3")));
+    ASSERT_TRUE(music.loadSound(soundFixture("tone440_1s.mp3")));
+    ASSERT_TRUE(effects.loadSound(soundFixture("beep880_200ms.mp3")));
     music.setVolume(0.0f);
     music.setLoop(true);
     music.play();
@@ -37,7 +36,7 @@ TEST(SoundDevice, PlaysOnTheSharedDevice) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_TRUE(ofSoundRenderLoopback(64).empty());
 
-    exitPlayer.loadSound(fixture("tone440_1s.mp3"));
+    exitPlayer.loadSound(soundFixture("tone440_1s.mp3"));
     exitPlayer.setLoop(true);
     exitPlayer.play();
 }

@@ -6,13 +6,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "ofSoundDecoder.h"
+#include "TestSound.h"
 #include "ofSoundPlayer.h"
 #include "ofUtils.h"
 
 namespace {
-
-std::string fixture(const std::string& name) { return std::string(QM_FIXTURE_DIR) + "/" + name; }
 
 // No driver OpenAL knows: alcOpenDevice(NULL) fails as it does without a
 // sound card. Set before anything touches OpenAL (it reads it on first use).
@@ -35,7 +33,7 @@ TEST(SoundNoDevice, PlayersKeepTheirState) {
     music.play();
     EXPECT_FALSE(music.getIsPlaying());
 
-    ASSERT_TRUE(music.loadSound(fixture("tone440_1s.mp3"), false));
+    ASSERT_TRUE(music.loadSound(soundFixture("tone440_1s.mp3"), false));
     EXPECT_TRUE(music.isLoaded());
     EXPECT_FLOAT_EQ(music.getVolume(), 0.25f);
     music.setLoop(true);
@@ -50,7 +48,7 @@ TEST(SoundNoDevice, PlayersKeepTheirState) {
     EXPECT_TRUE(music.isLoaded());
 
     ofSoundPlayer effect;
-    ASSERT_TRUE(effect.loadSound(fixture("beep880_200ms.mp3")));
+    ASSERT_TRUE(effect.loadSound(soundFixture("beep880_200ms.mp3")));
     effect.play();
     EXPECT_TRUE(effect.getIsPlaying());
     ofAdvanceClockMillis(150);
@@ -63,7 +61,7 @@ TEST(SoundNoDevice, PlayersKeepTheirState) {
     EXPECT_FALSE(music.getIsPlaying());
     EXPECT_FLOAT_EQ(music.getVolume(), 0.75f) << "unloading keeps the volume";
 
-    exitPlayer.loadSound(fixture("tone440_1s.mp3"));
+    exitPlayer.loadSound(soundFixture("tone440_1s.mp3"));
     exitPlayer.setLoop(true);
     exitPlayer.play();
     ofUseRealClock();
@@ -71,7 +69,7 @@ TEST(SoundNoDevice, PlayersKeepTheirState) {
 
 TEST(SoundNoDevice, MissingFileLeavesNoSound) {
     ofSoundPlayer player;
-    ASSERT_TRUE(player.loadSound(fixture("tone440_1s.mp3")));
+    ASSERT_TRUE(player.loadSound(soundFixture("tone440_1s.mp3")));
     testing::internal::CaptureStderr();
     EXPECT_FALSE(player.loadSound("sounds/none-such.mp3"));
     const std::string err = testing::internal::GetCapturedStderr();
