@@ -124,8 +124,14 @@ TEST_P(GameSound, JoinsOrEndsWithoutAClick) {
     EXPECT_GT(rmsDb(s, n - 5 * kMs, 5 * kMs), -60.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Effects, GameSound, ::testing::ValuesIn(kEffects));
-INSTANTIATE_TEST_SUITE_P(Music, GameSound, ::testing::ValuesIn(kMusic));
+std::string fileName(const ::testing::TestParamInfo<SoundFile>& info) {
+    std::string name = info.param.path;
+    name = name.substr(name.rfind('/') + 1);
+    return name.substr(0, name.find('.'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, GameSound, ::testing::ValuesIn(kEffects), fileName);
+INSTANTIATE_TEST_SUITE_P(Music, GameSound, ::testing::ValuesIn(kMusic), fileName);
 
 TEST(GameSoundLevels, EffectsMatchEachOtherAndTheMusicSitsALittleBelow) {
     std::vector<double> effects;
