@@ -24,3 +24,7 @@ ofColor_<float> ofGLTint();
 // bound rectangle texture, if any) by it.
 void ofGLBeginTintedVertexColours(bool vertexColours);
 void ofGLEndTintedVertexColours(bool vertexColours);
+
+// The start of a window frame: the whole target, window pixels with the
+// origin top left and y down, identity model-view.
+void ofGLBeginFrame(int width, int height);

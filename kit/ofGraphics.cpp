@@ -120,6 +120,12 @@ void ofGLContextResized(int width, int height) {
     glMatrixMode(GL_MODELVIEW);
 }
 
+void ofGLBeginFrame(int width, int height) {
+    if (!hasContext) return;
+    ofGLContextResized(width, height);
+    glLoadIdentity();
+}
+
 void ofGLContextDetached() {
     hasContext = false;
     targetWidth = 1024;

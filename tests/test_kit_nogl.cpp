@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "TestData.h"
 #include "TestPng.h"
@@ -148,4 +150,31 @@ TEST(KitBaseApp, DefaultSlotsDoNothing) {
     app.exit();
     EXPECT_EQ(buf[0], 1);
     EXPECT_EQ(buf[3], 4);
+}
+
+TEST(KitRunner, WithoutADisplayNothingRunsAndTheAppIsDestroyed) {
+    struct App : ofBaseApp {
+        bool* ran;
+        bool* destroyed;
+        void setup() override { *ran = true; }
+        ~App() override { *destroyed = true; }
+    };
+    std::string saved = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    unsetenv("DISPLAY");
+    bool ran = false, destroyed = false;
+    App* app = new App;
+    app->ran = &ran;
+    app->destroyed = &destroyed;
+    testing::internal::CaptureStderr();
+    ofAppGlutWindow window;
+    ofSetupOpenGL(&window, 1024, 768, OF_WINDOW);
+    ofSetWindowTitle("nowhere");
+    ofRunApp(app);
+    std::string err = testing::internal::GetCapturedStderr();
+    if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(destroyed);
+    EXPECT_NE(err.find("display"), std::string::npos) << err;
+    EXPECT_EQ(ofGetWindowWidth(), 1024);
+    EXPECT_EQ(ofGetWindowHeight(), 768);
 }
