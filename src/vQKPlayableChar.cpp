@@ -1,1 +1,280 @@
 #include "vQKPlayableChar.h"
+
+#include <cmath>
+
+namespace {
+
+const float kWalkSpeed = 20;
+const float kRunSpeed = 30;
+// Knock-back runs against the facing diagonal, the push along it.
+const float kKnockBackSpeed = -20;
+const float kPushSpeed = 13.34f;
+
+// The screen diagonal of each facing row: 0 down-left, 1 down-right,
+// 2 up-right, 3 up-left (y grows downward).
+const float kFacingX[4] = {-1, 1, 1, -1};
+const float kFacingY[4] = {1, 1, -1, -1};
+
+bool isFacingRow(int row) { return row >= 0 && row <= 3; }
+
+// The facing row an arrow key turns the hero to; -1 for any other key.
+int rowOfKey(int key) {
+    switch (key) {
+        case 356: return 3;  // left
+        case 357: return 2;  // up
+        case 358: return 1;  // right
+        case 359: return 0;  // down
+        default: return -1;
+    }
+}
+
+const int kKeyAttack = 120;  // "x"
+const int kKeyJump = 122;    // "z"
+
+// One axis of a timed step: v / period per elapsed millisecond, never more than v.
+float stepDistance(float v, float period, float elapsed) {
+    // A zero period would divide to infinity or NaN: the step is then all or nothing.
+    if (period <= 0) return elapsed > 0 ? v : 0.0f;
+    const float d = v / period * elapsed;
+    return std::fabs(d) > std::fabs(v) ? v : d;
+}
+
+}  // namespace
+
+vQKPlayableChar::vQKPlayableChar()
+    : vQKMoreThanOneAnimationSprite(),
+      sheetSuffixes{"_walk", "_run", "_jump", "_push", "_dodge", "_lever", "_attack", "_die"},
+      pushedObject(nullptr) {
+    resetHero();
+}
+
+void vQKPlayableChar::resetHero() {
+    lastKeyTime = 0;
+    lastReleasedKey = 0;
+    lastMoveTime = 0;
+    stateStartTime = 0;
+    staminaTimer = 0;
+    state = HeroState::Walk;
+    health = 40;
+    maxHealth = 40;
+    stamina = 40;
+    maxStamina = 40;
+    attackDamage = 5;
+    safeX = 0;
+    safeY = 0;
+    velocityX = 0;
+    velocityY = 0;
+    dead = false;
+}
+
+void vQKPlayableChar::setup(float x, float y, std::string sheetPrefix, const int* frameDurations) {
+    std::string paths[10];
+    // Slots 8 and 9 stay empty and are never selected; their durations are 0.
+    int durations[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 8; ++i) {
+        paths[i] = sheetPrefix + sheetSuffixes[i] + ".png";
+        durations[i] = frameDurations[i];
+    }
+    vQKMoreThanOneAnimationSprite::setup(x, y, 256, 256, paths, durations);
+    vQKSprite::setAnimation(0, false, 0);
+    vQKSprite::updateMesh();
+}
+
+void vQKPlayableChar::clear() {
+    resetHero();
+    vQKMoreThanOneAnimationSprite::clear();
+}
+
+void vQKPlayableChar::timedStep(float vx, float vy, float period) {
+    const int now = ofGetElapsedTimeMillis();
+    if (lastMoveTime == 0) {
+        lastMoveTime = now;
+        return;
+    }
+    const float elapsed = static_cast<float>(now - lastMoveTime);
+    xPos += stepDistance(vx, period, elapsed);
+    yPos += stepDistance(vy, period, elapsed);
+    lastMoveTime = ofGetElapsedTimeMillis();
+}
+
+bool vQKPlayableChar::stateOver(int sheet) const {
+    return ofGetElapsedTimeMillis() > stateStartTime + 4 * sheetFrameDurations[sheet];
+}
+
+void vQKPlayableChar::setFacingVelocity(float speed) {
+    // A row outside the four diagonals has no direction to move in.
+    const bool facing = isFacingRow(animation);
+    velocityX = facing ? speed * kFacingX[animation] : 0;
+    velocityY = facing ? speed * kFacingY[animation] : 0;
+}
+
+void vQKPlayableChar::foldRowForDying() {
+    // The dying sheet has only the two lower rows.
+    if (animation == 2) animation = 0;
+    else if (animation == 3) animation = 1;
+}
+
+void vQKPlayableChar::keyPressed(int key) {
+    safeX = xPos;
+    safeY = yPos;
+    if (!frozen) {
+        const int row = rowOfKey(key);
+        const float walkPeriod = static_cast<float>(sheetFrameDurations[HeroState::Walk]);
+        if (state == HeroState::Walk) {
+            const int elapsed = ofGetElapsedTimeMillis() - lastKeyTime;
+            if (key == lastReleasedKey && elapsed <= 499 && stamina > 0) {
+                state = HeroState::Run;
+                stateStartTime = ofGetElapsedTimeMillis();
+                stamina -= 1;
+            }
+            if (row >= 0) {
+                setAnimationWithSprite(row, true, 1, state);
+                setFacingVelocity(kWalkSpeed);
+                timedStep(velocityX, velocityY, walkPeriod);
+            }
+        }
+        if ((state == HeroState::Walk || state == HeroState::Run) && key == kKeyAttack) {
+            state = HeroState::Attack;
+            stateStartTime = ofGetElapsedTimeMillis();
+            setAnimationWithSprite(animation, true, 0, HeroState::Attack);
+        }
+        if ((state == HeroState::Walk || state == HeroState::Run) && key == kKeyJump) {
+            state = HeroState::Jump;
+            stateStartTime = ofGetElapsedTimeMillis();
+            setAnimationWithSprite(animation, true, 1, HeroState::Jump);
+            // The jump lands one velocity further on; a refused landing goes back behind the take-off.
+            safeX -= velocityX;
+            safeY -= velocityY;
+        }
+        if (state == HeroState::Run && row >= 0) {
+            setAnimationWithSprite(row, true, 1, HeroState::Run);
+            setFacingVelocity(kRunSpeed);
+            timedStep(velocityX, velocityY, walkPeriod);
+        }
+    }
+    lastKeyTime = ofGetElapsedTimeMillis();
+}
+
+void vQKPlayableChar::keyReleased(int key) {
+    lastMoveTime = 0;
+    if (state == HeroState::Run) state = HeroState::Walk;
+    // The sheet stays: after a run its frame 0 shows until the next press.
+    if (state == HeroState::Walk) vQKSprite::setAnimation(animation, false, 0);
+    vQKSprite::updateMesh();
+    lastReleasedKey = key;
+}
+
+void vQKPlayableChar::update() {
+    if (state == HeroState::Jump) {
+        const int T = sheetFrameDurations[HeroState::Jump];
+        const float period = static_cast<float>(static_cast<int>(T / 1.75));
+        timedStep(velocityX, velocityY, period);
+        // Up for two frame durations, down for the rest.
+        if (ofGetElapsedTimeMillis() > stateStartTime + 2 * T) yPos += 1;
+        else yPos -= 1;
+        if (stateOver(HeroState::Jump)) {
+            state = HeroState::Walk;
+            setAnimationWithSprite(animation, false, 0, HeroState::Walk);
+        }
+    }
+    if (state == HeroState::Dying && stateOver(HeroState::Dying)) {
+        setAnimationWithSprite(animation, false, 4, HeroState::Dying);
+        dead = true;
+        health = 0;
+    }
+    if (state == HeroState::Attack && stateOver(HeroState::Attack)) {
+        state = HeroState::Walk;
+        setAnimationWithSprite(animation, false, 0, HeroState::Walk);
+    }
+    if (state == HeroState::Hurt) {
+        alpha = ofRandom(0.5f, 1.0f);
+        vQKSprite::updateMesh();
+        setFacingVelocity(kKnockBackSpeed);
+        timedStep(velocityX, velocityY, static_cast<float>(sheetFrameDurations[HeroState::Walk]));
+        if (stateOver(HeroState::Hurt)) {
+            alpha = 1;
+            vQKSprite::updateMesh();
+            if (health > 0) {
+                state = HeroState::Walk;
+                setAnimationWithSprite(animation, false, 0, HeroState::Walk);
+            } else {
+                state = HeroState::Dying;
+                stateStartTime = ofGetElapsedTimeMillis();
+                foldRowForDying();
+                setAnimationWithSprite(animation, true, 0, HeroState::Dying);
+            }
+        }
+    }
+    if (state == HeroState::Push) {
+        const int T = sheetFrameDurations[HeroState::Push];
+        setFacingVelocity(kPushSpeed);
+        timedStep(velocityX, velocityY, static_cast<float>(T));
+        if (stateOver(HeroState::Push)) {
+            state = HeroState::Walk;
+            setAnimationWithSprite(animation, false, 0, HeroState::Walk);
+        }
+    }
+    const int now = ofGetElapsedTimeMillis();
+    if (state == HeroState::Run) {
+        if (stamina <= 0) {
+            // The run sheet keeps playing until the next key press.
+            state = HeroState::Walk;
+            staminaTimer = now;
+            stamina = 0;
+        } else if (now - stateStartTime > 150) {
+            stamina -= 1;
+            stateStartTime = now;
+        }
+    } else if (staminaTimer == 0) {
+        staminaTimer = now;
+    } else if (now - staminaTimer > 1000) {
+        stamina += 1;
+        staminaTimer = now;
+        if (stamina > maxStamina) stamina = maxStamina;
+    }
+    if (state == HeroState::Walk && now - lastKeyTime > 300) {
+        velocityX = 0;
+        velocityY = 0;
+    }
+    vQKMoreThanOneAnimationSprite::update();
+}
+
+void vQKPlayableChar::getAttacked(int damage, float attackerX, float attackerY) {
+    if (state == HeroState::Hurt || state == HeroState::Dying) return;
+    state = HeroState::Hurt;
+    health -= damage;
+    stateStartTime = ofGetElapsedTimeMillis();
+    const bool right = attackerX >= xPos;
+    const bool below = attackerY > yPos;
+    const int row = right ? (below ? 1 : 2) : (below ? 0 : 3);
+    setAnimationWithSprite(row, true, 1, HeroState::Hurt);
+    // Away from the attacker, whom the hero now faces.
+    setFacingVelocity(kKnockBackSpeed);
+    timedStep(velocityX, velocityY, static_cast<float>(sheetFrameDurations[HeroState::Walk]));
+}
+
+void vQKPlayableChar::collision(bool allowed, std::string colourTokens) {
+    if (colourTokens.find("black,") != std::string::npos) {
+        // A pit: the hero falls where it stands, allowed or not.
+        if (state != HeroState::Jump && state != HeroState::Dying) {
+            state = HeroState::Dying;
+            stateStartTime = ofGetElapsedTimeMillis();
+            foldRowForDying();
+            setAnimationWithSprite(animation, true, 0, HeroState::Dying);
+        }
+    } else if (!allowed) {
+        xPos = safeX;
+        yPos = safeY;
+    }
+}
+
+void vQKPlayableChar::startPush(bool row0, bool row1, bool row2, bool row3, vQKNPC& pushed) {
+    const bool mayPush[4] = {row0, row1, row2, row3};
+    if (!isFacingRow(animation) || !mayPush[animation]) return;
+    state = HeroState::Push;
+    stateStartTime = ofGetElapsedTimeMillis();
+    setAnimationWithSprite(animation, true, 1, HeroState::Push);
+    safeX -= velocityX;
+    safeY -= velocityY;
+    pushedObject = &pushed;
+}
