@@ -38,15 +38,8 @@ Note at(double sec, double freq, double hold, float velocity, uint32_t seed) {
 
 // A short FM chime that dies within a few tenths of a second.
 void chime(const Note& n, const Out& o, double tau) {
-    Phasor c, m;
-    const long len = secToFrames(tau * 6.0);
-    for (long k = 0; k < len; ++k) {
-        const double t = static_cast<double>(k) / kRate;
-        const double idx = 1.0 * std::exp(-t / 0.04) + 0.2;
-        const double s = std::sin(kTwoPi * c.step(n.freq) + idx * std::sin(kTwoPi * m.step(n.freq * 3.0)));
-        const double on = std::min(1.0, t / 0.001);
-        o.put(n.start + k, static_cast<float>(s * on * std::exp(-t / tau)) * n.velocity);
-    }
+    const FmTone tone{3.0, 1.0f, 0.04, 0.2f, 1.0, 0.0f, 1.0, 1.0f};
+    fmTone(n, o, tone, Adsr{0.001, tau, 0.0, tau}, tau * 5.0);
 }
 
 }  // namespace

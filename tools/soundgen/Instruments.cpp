@@ -19,35 +19,29 @@ inline float onset(double t, double sec = 0.0015) { return t < sec ? static_cast
 
 }  // namespace
 
-void electricPiano(const Note& n, const Out& o) {
-    // Lower notes ring longer, as on the real thing.
-    const double tau = 1.1 * std::pow(440.0 / n.freq, 0.35);
-    const Adsr adsr{0.003, tau, 0.0, 0.25};
-    const double hold = std::min(n.hold, tau * 4.0);
+void fmTone(const Note& n, const Out& o, const FmTone& tone, const Adsr& adsr, double hold) {
     Envelope env(adsr, hold);
-    Decay bright(0.22), ding(0.05);
-    Phasor car, mod, tine;
+    Decay bright(tone.brightTau), partial(tone.partialTau);
+    Phasor car, mod, extra;
     render(n, o, adsr.length(hold), [&](double) {
-        const float idx = n.velocity * (1.6f * bright.next() + 0.25f);
-        const float m = sine(mod.step(n.freq)) * idx;
+        const float idx = n.velocity * (tone.brightIndex * bright.next() + tone.restIndex);
+        const float m = sine(mod.step(n.freq * tone.modRatio)) * idx;
         const float body = sineTurns(car.step(n.freq) + m / kTwoPi);
-        const float bell = sine(tine.step(n.freq * 7.0)) * 0.06f * ding.next();
-        return (body + bell) * env.next() * n.velocity * 0.5f;
+        const float over = sine(extra.step(n.freq * tone.partialRatio)) * tone.partialLevel * partial.next();
+        return (body + over) * env.next() * n.velocity * tone.level;
     });
 }
 
+void electricPiano(const Note& n, const Out& o) {
+    // Lower notes ring longer, as on the real thing; a faint tine on top.
+    const double tau = 1.1 * std::pow(440.0 / n.freq, 0.35);
+    const FmTone tone{1.0, 1.6f, 0.22, 0.25f, 7.0, 0.06f, 0.05, 0.5f};
+    fmTone(n, o, tone, Adsr{0.003, tau, 0.0, 0.25}, std::min(n.hold, tau * 4.0));
+}
+
 void celesta(const Note& n, const Out& o) {
-    const Adsr adsr{0.002, 0.9, 0.0, 0.6};
-    Envelope env(adsr, n.hold);
-    Decay bright(0.08), shine(0.3);
-    Phasor car, mod, high;
-    render(n, o, adsr.length(n.hold), [&](double) {
-        const float idx = 1.2f * bright.next() + 0.15f;
-        const float m = sine(mod.step(n.freq * 4.0)) * idx;
-        const float body = sineTurns(car.step(n.freq) + m / kTwoPi);
-        const float shimmer = sine(high.step(n.freq * 2.0)) * 0.25f * shine.next();
-        return (body + shimmer) * env.next() * n.velocity * 0.4f;
-    });
+    const FmTone tone{4.0, 1.2f, 0.08, 0.15f, 2.0, 0.25f, 0.3, 0.4f};
+    fmTone(n, o, tone, Adsr{0.002, 0.9, 0.0, 0.6}, n.hold);
 }
 
 void pad(const Note& n, const Out& o) {

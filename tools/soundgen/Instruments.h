@@ -19,6 +19,20 @@ struct Note {
 
 using Instrument = void (*)(const Note&, const Out&);
 
+// A two-operator FM tone with one extra sine partial: the keyboards and
+// bells. The modulation index falls from bright to rest after the strike.
+struct FmTone {
+    double modRatio;  // modulator frequency over the note's
+    float brightIndex;
+    double brightTau;
+    float restIndex;
+    double partialRatio;
+    float partialLevel;
+    double partialTau;
+    float level;
+};
+void fmTone(const Note& n, const Out& o, const FmTone& tone, const Adsr& adsr, double hold);
+
 // Pitched
 void electricPiano(const Note& n, const Out& o);  // soft FM tine, warm
 void celesta(const Note& n, const Out& o);        // bright bell, rings on
