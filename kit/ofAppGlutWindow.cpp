@@ -55,6 +55,7 @@ bool ofWindowOpen(int width, int height, bool fullscreen, const ofWindowEvents& 
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_ALPHA);
     glutInitWindowSize(width, height);
+    glutInitWindowPosition(0, 0);  // unset, freeglut leaves it at (-1, -1) when no window manager places it
     windowId = glutCreateWindow("");
     if (windowId <= 0) {
         windowId = 0;

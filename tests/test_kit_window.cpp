@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -220,4 +221,64 @@ TEST_F(VirtualScreen, ExitEndsTheLoopAfterTheCurrentCallback) {
     EXPECT_EQ(seen.updates, 5);
     EXPECT_EQ(seen.draws, 4);  // the frame that asked to end is not drawn
     EXPECT_EQ(seen.exits, 1);
+}
+
+namespace {
+// Runs a program to its end, bounded in time; its exit status, or -1.
+int runToEnd(const std::vector<std::string>& args, std::chrono::milliseconds limit) {
+    return reap(spawn(args), limit);
+}
+
+bool isColour(const unsigned char* p, int r, int g, int b, int tolerance) {
+    return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
+}
+}  // namespace
+
+TEST_F(VirtualScreen, DemoShowsPictureAndTextThroughTheCameraAndQuitsOnEscape) {
+    const std::string demo = std::string(QM_DATA_DIR) + "/../kitdemo";
+    if (access(demo.c_str(), X_OK) != 0) GTEST_SKIP() << "kitdemo not built";
+    if (!onPath("import")) GTEST_SKIP() << "needs ImageMagick's import";
+    char shotDir[] = "/tmp/kitdemo-shot-XXXXXX";
+    ASSERT_NE(mkdtemp(shotDir), nullptr);
+    const std::string shot = std::string(shotDir) + "/screen.png";
+
+    pid_t pid = spawn({demo});
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(runToEnd({"xdotool", "search", "--sync", "--name", "kit demo"}, std::chrono::seconds(20)), 0);
+    // Screenshots until a drawn frame shows (bounded), then look at it.
+    ofImage screen;
+    bool drawn = false;
+    for (int tries = 0; tries < 50 && !drawn; ++tries) {
+        runToEnd({"import", "-window", "kit demo", shot}, std::chrono::seconds(10));
+        if (screen.loadImage(shot) && screen.getWidth() >= 1024)
+            drawn = isColour(screen.getPixels() + (10 * static_cast<int>(screen.getWidth()) + 10) * 4, 20, 20, 20, 0);
+        if (!drawn) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    // Focus first, then a plain key: a key sent to a named window would go by
+    // XSendEvent, and the window is gone before the key-up.
+    EXPECT_EQ(runToEnd({"xdotool", "search", "--name", "kit demo", "windowfocus", "--sync"}, std::chrono::seconds(20)), 0);
+    EXPECT_EQ(runToEnd({"xdotool", "key", "Escape"}, std::chrono::seconds(20)), 0);
+    EXPECT_EQ(reap(pid, std::chrono::seconds(20)), 0) << "the demo should end cleanly on Escape";
+    std::remove(shot.c_str());
+    rmdir(shotDir);
+    ASSERT_TRUE(drawn) << "no frame of the demo showed up";
+
+    const int w = static_cast<int>(screen.getWidth());
+    auto px = [&](int x, int y) { return screen.getPixels() + (static_cast<size_t>(y) * w + x) * 4; };
+    // The board's top-left cell and its right neighbour, where the camera puts them.
+    EXPECT_TRUE(isColour(px(384, 200), 40, 170, 160, 0));
+    EXPECT_TRUE(isColour(px(383, 200), 20, 20, 20, 0));
+    EXPECT_TRUE(isColour(px(384 + 32, 200), 230, 120, 30, 0));
+    EXPECT_TRUE(isColour(px(639, 455), 40, 170, 160, 0));
+    EXPECT_TRUE(isColour(px(640, 455), 20, 20, 20, 0));
+    // The line of text: yellow ink above its baseline at y 700, none below the descenders.
+    int yellow = 0, inkBelow = 0;
+    for (int y = 670; y < 720; ++y)
+        for (int x = 30; x < 600; ++x) {
+            const unsigned char* p = px(x, y);
+            if (isColour(p, 255, 255, 0, 0)) ++yellow;
+            if (y > 707 && !isColour(p, 20, 20, 20, 0)) ++inkBelow;
+        }
+    EXPECT_GT(yellow, 100);
+    EXPECT_EQ(inkBelow, 0);
 }
