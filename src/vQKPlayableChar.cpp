@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "vQKNPC.h"
+
 namespace {
 
 const float kWalkSpeed = 20;
@@ -209,6 +211,8 @@ void vQKPlayableChar::update() {
         const int T = sheetFrameDurations[HeroState::Push];
         setFacingVelocity(kPushSpeed);
         timedStep(velocityX, velocityY, static_cast<float>(T));
+        // The crate keeps its own step timer, so it moves even when the hero's step only recorded the time.
+        if (pushedObject) pushedObject->move(velocityX, velocityY, T);
         if (stateOver(HeroState::Push)) {
             state = HeroState::Walk;
             setAnimationWithSprite(animation, false, 0, HeroState::Walk);

@@ -9,6 +9,7 @@
 #include "TestData.h"
 #include "TestPng.h"
 #include "ofMain.h"
+#include "vQKNPC.h"
 #include "vQKPlayableChar.h"
 
 namespace {
@@ -587,4 +588,69 @@ TEST_F(HeroTest, RegenerationStartsWithTheFirstUpdateInAnyStateButRun) {
     hero.keyPressed(kAttack);
     tick(1001);
     EXPECT_EQ(hero.stamina, 11);
+}
+
+TEST_F(HeroTest, StartPushNeedsTheFlagOfTheFacingRow) {
+    vQKNPC crate;
+    walk(kRight);  // facing row 1
+    ofAdvanceClockMillis(110);
+    hero.keyPressed(kRight);
+    const float safeX = hero.safeX, safeY = hero.safeY;
+    hero.startPush(true, false, true, true, crate);
+    EXPECT_EQ(hero.state, HeroState::Walk);
+    EXPECT_EQ(hero.pushedObject, nullptr);
+    EXPECT_EQ(hero.safeX, safeX);
+
+    ofAdvanceClockMillis(10);
+    hero.startPush(false, true, false, false, crate);
+    EXPECT_EQ(hero.state, HeroState::Push);
+    EXPECT_EQ(hero.stateStartTime, ofGetElapsedTimeMillis());
+    EXPECT_EQ(hero.pushedObject, &crate);
+    EXPECT_EQ(hero.currentSheet, HeroState::Push);
+    EXPECT_EQ(hero.frame, 1);
+    EXPECT_EQ(hero.safeX, safeX - 20);
+    EXPECT_EQ(hero.safeY, safeY - 20);
+
+    // Clearing for a new level keeps the pointer; only a push sets it.
+    hero.clear();
+    EXPECT_EQ(hero.pushedObject, &crate);
+}
+
+TEST_F(HeroTest, PushMovesHeroAndCrateTogetherFor880Milliseconds) {
+    writeSheetPng(data_->root() + "crate.png", 1, 1, 128, 128);
+    struct Case {
+        int key;
+        float sx, sy;
+    } cases[] = {{kDown, -1, 1}, {kRight, 1, 1}, {kUp, 1, -1}, {kLeft, -1, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        freshHero();
+        vQKNPC crate;
+        crate.setup("PUSHANDPULLABLE", 500, 600, 128, 128, "crate.png", 0, false, 0, 0);
+        walk(c.key);
+        hero.keyReleased(c.key);  // the push starts from standing: both first steps record the time
+        hero.startPush(true, true, true, true, crate);
+        ASSERT_EQ(hero.state, HeroState::Push);
+        const float x0 = hero.xPos, y0 = hero.yPos;
+        int elapsed = 0;
+        while (hero.state == HeroState::Push) {
+            tick(16);
+            elapsed += 16;
+            EXPECT_EQ(crate.velocityX, 13.34f * c.sx);
+            EXPECT_EQ(crate.velocityY, 13.34f * c.sy);
+        }
+        EXPECT_EQ(elapsed, 896);
+        // The first 16 ms only recorded the time: 880 ms of movement.
+        const double d = 13.34 * 880 / 220;
+        EXPECT_NEAR(hero.xPos - x0, d * c.sx, 1e-2);
+        EXPECT_NEAR(hero.yPos - y0, d * c.sy, 1e-2);
+        EXPECT_NEAR(crate.xPos - 500, d * c.sx, 1e-2);
+        EXPECT_NEAR(crate.yPos - 600, d * c.sy, 1e-2);
+        EXPECT_EQ(hero.currentSheet, HeroState::Walk);
+        EXPECT_EQ(hero.frame, 0);
+        EXPECT_EQ(hero.pushedObject, &crate);
+        const float crateX = crate.xPos;
+        tick(100);
+        EXPECT_EQ(crate.xPos, crateX);
+    }
 }
