@@ -71,7 +71,7 @@ void vQKEnemy::update() {
     long long now = ofGetElapsedTimeMillis();
     if (now < static_cast<long long>(knockStart) + knockDuration) {
         // The pause and the walk target wait until the knock-back is over.
-        if (!(knockTargetX == -1 && knockTargetY == -1)) stepToward(knockTargetX, knockTargetY);
+        stepToward(knockTargetX, knockTargetY);
         vQKSprite::update();
         return;
     }

@@ -68,11 +68,12 @@ void vQKNPC::setup(std::string kind_, float x, float y, int width_, int height_,
 void vQKNPC::update() {
     long long now = ofGetElapsedTimeMillis();
     bool pausing = now <= static_cast<long long>(pauseStart) + pauseDuration;
-    if (!pausing && !hasNoTarget(targetX, targetY)) stepToward(targetX, targetY);
+    if (!pausing) stepToward(targetX, targetY);
     vQKSprite::update();
 }
 
 void vQKNPC::stepToward(float& tx, float& ty) {
+    if (hasNoTarget(tx, ty)) return;
     faceToward(tx, ty);
     int dirX = directionAlong(xPos, tx);
     int dirY = directionAlong(yPos, ty);

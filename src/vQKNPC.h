@@ -33,7 +33,8 @@ public:
 
 protected:
     // One walk step toward (tx, ty): face it, record where we stood, step on
-    // the diagonal at `speed`; a target reached within 5 px is dropped (-1, -1).
+    // the diagonal at `speed`; a target reached within 5 px is dropped, and
+    // (-1, -1), no target, does nothing.
     void stepToward(float& tx, float& ty);
     void faceToward(float tx, float ty);
 

@@ -5,28 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "TestData.h"
-#include "TestPng.h"
 #include "ofHeadless.h"
 #include "ofUtils.h"
+#include "test_npc_fixture.h"
 #include "vQKEnemy.h"
 
 namespace {
 
-const int frameSize = 32;
-
-class EnemyTest : public ::testing::Test {
+class EnemyTest : public CharacterTest {
 protected:
-    void SetUp() override { ofUseManualClock(1000); }
-    void TearDown() override { ofUseRealClock(); }
-
-    // A sheet of four columns and the given number of rows of 32 x 32 frames.
-    std::string sheet(int rows) {
-        std::string name = "sheet" + std::to_string(rows) + ".png";
-        writeSheetPng(data.root() + "/" + name, 4, rows, frameSize, frameSize);
-        return name;
-    }
-
     void setUpEnemy(vQKEnemy& enemy, const std::string& kind, int rows = 4) {
         enemy.setup(kind, 100, 100, frameSize, frameSize, sheet(rows), 0, true, 0, 20);
     }
@@ -40,11 +27,8 @@ protected:
         slime.update();
         ofAdvanceClockMillis(20);
         slime.update();
-        ASSERT_FLOAT_EQ(slime.xPos, 102.5f);
-        ASSERT_FLOAT_EQ(slime.yPos, 97.5f);
+        ASSERT_TRUE(isAt(slime, 102.5f, 97.5f));
     }
-
-    TempDataDir data;
 };
 
 float quadAlpha(const vQKEnemy& enemy) { return enemy.vbo.getMesh().getColors().at(0).a; }
@@ -213,15 +197,13 @@ TEST_F(EnemyTest, KnockBackRunsForItsWholeTimeOverPauseAndWalkTarget) {
     float y = slime.yPos;
     ofSetClockMillis(start + 300);
     slime.update();
-    EXPECT_FLOAT_EQ(slime.xPos, x) << "over at 300 ms: the pause holds again";
-    EXPECT_FLOAT_EQ(slime.yPos, y);
+    EXPECT_TRUE(isAt(slime, x, y)) << "over at 300 ms: the pause holds again";
     EXPECT_FALSE(slime.hit);
 
     slime.pauseDuration = 0;
     ofAdvanceClockMillis(20);
     slime.update();
-    EXPECT_FLOAT_EQ(slime.xPos, x - 2.5f) << "then it walks to its own target";
-    EXPECT_FLOAT_EQ(slime.yPos, y + 2.5f);
+    EXPECT_TRUE(isAt(slime, x - 2.5f, y + 2.5f)) << "then it walks to its own target";
 }
 
 TEST_F(EnemyTest, AReachedKnockBackTargetStopsTheMoveButNotTheKnockBack) {
@@ -237,14 +219,12 @@ TEST_F(EnemyTest, AReachedKnockBackTargetStopsTheMoveButNotTheKnockBack) {
     slime.update();
     EXPECT_EQ(slime.knockTargetX, -1);
     EXPECT_EQ(slime.knockTargetY, -1);
-    EXPECT_FLOAT_EQ(slime.xPos, 105) << "the step that arrives is still taken";
-    EXPECT_FLOAT_EQ(slime.yPos, 95);
+    EXPECT_TRUE(isAt(slime, 105, 95)) << "the step that arrives is still taken";
 
     // The rest of the 300 ms only animates: the walk target is not followed.
     ofAdvanceClockMillis(100);
     slime.update();
-    EXPECT_FLOAT_EQ(slime.xPos, 105);
-    EXPECT_FLOAT_EQ(slime.yPos, 95);
+    EXPECT_TRUE(isAt(slime, 105, 95));
 }
 
 TEST_F(EnemyTest, DeadEnemyFadesByTwoHundredthsPerUpdateAndStopsBelowZero) {

@@ -6,34 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "TestData.h"
-#include "TestPng.h"
 #include "ofUtils.h"
+#include "test_npc_fixture.h"
 #include "vQKNPC.h"
 
 namespace {
 
-const int frameSize = 32;
-
-class NpcTest : public ::testing::Test {
+class NpcTest : public CharacterTest {
 protected:
-    void SetUp() override { ofUseManualClock(1000); }
-    void TearDown() override { ofUseRealClock(); }
-
-    // A sheet of four columns and the given number of rows of 32 x 32 frames.
-    std::string sheet(int rows) {
-        std::string name = "sheet" + std::to_string(rows) + ".png";
-        writeSheetPng(data.root() + "/" + name, 4, rows, frameSize, frameSize);
-        return name;
-    }
-
     // A walker at (x, y) with the given speed and a 20 ms period.
     void walker(vQKNPC& npc, float x, float y, float speed, int rows = 4) {
         npc.setup("WALKER", x, y, frameSize, frameSize, sheet(rows), 0, true, 0, 20);
         npc.speed = speed;
     }
-
-    TempDataDir data;
 };
 
 void expectCharacterDefaults(const vQKNPC& npc) {
@@ -90,8 +75,7 @@ TEST_F(NpcTest, SetupTakesItsTenValuesAndLeavesFrameAlphaAndWalkAlone) {
     npc.setup("GUARD", 10.5f, 20, frameSize, frameSize, sheet(4), 2, true, 1, 150);
 
     EXPECT_EQ(npc.kind, "GUARD");
-    EXPECT_FLOAT_EQ(npc.xPos, 10.5f);
-    EXPECT_FLOAT_EQ(npc.yPos, 20);
+    EXPECT_TRUE(isAt(npc, 10.5f, 20));
     EXPECT_EQ(npc.width, frameSize);
     EXPECT_EQ(npc.height, frameSize);
     EXPECT_EQ(npc.animation, 2);
@@ -120,8 +104,7 @@ TEST_F(NpcTest, WithoutATargetItOnlyAnimates) {
         ofAdvanceClockMillis(16);
         npc.update();
     }
-    EXPECT_FLOAT_EQ(npc.xPos, 100);
-    EXPECT_FLOAT_EQ(npc.yPos, 100);
+    EXPECT_TRUE(isAt(npc, 100, 100));
     EXPECT_EQ(npc.lastMoveTime, 0);
     EXPECT_NE(npc.frame, 0) << "the frames still advance";
 }
@@ -131,15 +114,13 @@ TEST_F(NpcTest, FirstStepOnlyRecordsTheTime) {
     walker(npc, 100, 100, 5);
     ofAdvanceClockMillis(500);
     npc.move(10, -10, 100);
-    EXPECT_FLOAT_EQ(npc.xPos, 100);
-    EXPECT_FLOAT_EQ(npc.yPos, 100);
+    EXPECT_TRUE(isAt(npc, 100, 100));
     EXPECT_EQ(npc.lastMoveTime, ofGetElapsedTimeMillis());
     EXPECT_FLOAT_EQ(npc.velocityX, 10);
 
     ofAdvanceClockMillis(50);
     npc.move(10, -10, 100);
-    EXPECT_FLOAT_EQ(npc.xPos, 105);
-    EXPECT_FLOAT_EQ(npc.yPos, 95);
+    EXPECT_TRUE(isAt(npc, 105, 95));
 
     // After clear and a new setup the walk starts over the same way.
     npc.clear();
@@ -148,12 +129,10 @@ TEST_F(NpcTest, FirstStepOnlyRecordsTheTime) {
     npc.targetY = 300;
     ofAdvanceClockMillis(500);
     npc.update();
-    EXPECT_FLOAT_EQ(npc.xPos, 100);
-    EXPECT_FLOAT_EQ(npc.yPos, 100);
+    EXPECT_TRUE(isAt(npc, 100, 100));
     ofAdvanceClockMillis(10);
     npc.update();
-    EXPECT_FLOAT_EQ(npc.xPos, 102.5f);
-    EXPECT_FLOAT_EQ(npc.yPos, 102.5f);
+    EXPECT_TRUE(isAt(npc, 102.5f, 102.5f));
 }
 
 TEST_F(NpcTest, TimedStepIsProportionalAndNeverMoreThanTheVelocity) {
@@ -184,8 +163,7 @@ TEST_F(NpcTest, TimedStepIsProportionalAndNeverMoreThanTheVelocity) {
         ofAdvanceClockMillis(c.elapsed);
         npc.move(c.vx, c.vy, c.period);
         SCOPED_TRACE(::testing::Message() << "elapsed " << c.elapsed << " period " << c.period);
-        EXPECT_FLOAT_EQ(npc.xPos, 100 + c.dx);
-        EXPECT_FLOAT_EQ(npc.yPos, 100 + c.dy);
+        EXPECT_TRUE(isAt(npc, 100 + c.dx, 100 + c.dy));
         EXPECT_EQ(npc.lastMoveTime, ofGetElapsedTimeMillis());
         EXPECT_EQ(npc.lastX, 1) << "a push is not an automatic step";
         EXPECT_EQ(npc.lastY, 2);
@@ -208,14 +186,12 @@ TEST_F(NpcTest, PauseHoldsThroughItsLastMillisecond) {
     for (int t = 0; t <= 50; t += 10) {
         if (t > 0) ofAdvanceClockMillis(10);
         npc.update();
-        EXPECT_FLOAT_EQ(npc.xPos, 101.5f) << t << " ms into the pause";
-        EXPECT_FLOAT_EQ(npc.yPos, 101.5f);
+        EXPECT_TRUE(isAt(npc, 101.5f, 101.5f)) << t << " ms into the pause";
     }
     ofAdvanceClockMillis(1);
     npc.update();
     // 51 ms since the last step is more than one 20 ms period: one full speed.
-    EXPECT_FLOAT_EQ(npc.xPos, 104.5f);
-    EXPECT_FLOAT_EQ(npc.yPos, 104.5f);
+    EXPECT_TRUE(isAt(npc, 104.5f, 104.5f));
 }
 
 TEST_F(NpcTest, FacingRowBySheetHeight) {
@@ -279,15 +255,13 @@ TEST_F(NpcTest, WalkingStraightDownZigzagsThenArrivesAndStands) {
         }
     }
     ASSERT_EQ(arrivedAt, 50);
-    EXPECT_FLOAT_EQ(npc.xPos, 100);
-    EXPECT_FLOAT_EQ(npc.yPos, 300);
+    EXPECT_TRUE(isAt(npc, 100, 300));
 
     for (int i = 0; i < 5; ++i) {
         ofAdvanceClockMillis(20);
         npc.update();
     }
-    EXPECT_FLOAT_EQ(npc.xPos, 100);
-    EXPECT_FLOAT_EQ(npc.yPos, 300);
+    EXPECT_TRUE(isAt(npc, 100, 300));
 }
 
 TEST_F(NpcTest, ArrivalNeedsBothAxesStrictlyWithinFivePixels) {
@@ -330,8 +304,7 @@ TEST_F(NpcTest, TargetWithOneCoordinateMinusOneWalksAlongTheOtherAxis) {
         SCOPED_TRACE(::testing::Message() << "target " << c.tx << "," << c.ty);
         EXPECT_EQ(npc.targetX, -1);
         EXPECT_EQ(npc.targetY, -1);
-        EXPECT_FLOAT_EQ(npc.xPos, c.endX);
-        EXPECT_FLOAT_EQ(npc.yPos, c.endY);
+        EXPECT_TRUE(isAt(npc, c.endX, c.endY));
     }
 }
 
@@ -343,20 +316,16 @@ TEST_F(NpcTest, RefusedCollisionUndoesTheWholeLastStep) {
     npc.update();
     ofAdvanceClockMillis(20);
     npc.update();
-    ASSERT_FLOAT_EQ(npc.xPos, 97);
-    ASSERT_FLOAT_EQ(npc.yPos, 103);
+    ASSERT_TRUE(isAt(npc, 97, 103));
 
     npc.collision(true, "black,");
-    EXPECT_FLOAT_EQ(npc.xPos, 97);
-    EXPECT_FLOAT_EQ(npc.yPos, 103);
+    EXPECT_TRUE(isAt(npc, 97, 103));
     npc.collision(false, "");
-    EXPECT_FLOAT_EQ(npc.xPos, 100);
-    EXPECT_FLOAT_EQ(npc.yPos, 100);
+    EXPECT_TRUE(isAt(npc, 100, 100));
 
     // A character that never stepped since clear goes back to the origin.
     npc.clear();
     npc.setPosition(50, 60);
     npc.collision(false, "red,");
-    EXPECT_FLOAT_EQ(npc.xPos, 0);
-    EXPECT_FLOAT_EQ(npc.yPos, 0);
+    EXPECT_TRUE(isAt(npc, 0, 0));
 }
