@@ -24,13 +24,14 @@ class HeroTest : public ::testing::Test {
 protected:
     // The eight sheets, 256-pixel frames, written once for the suite; each has
     // a column count of its own so the sheet in use is visible in the image.
-    // One row is enough: the hero's frame steps read only the columns.
+    // The hero's frame steps read only the column count (image width / 256),
+    // so one short row keeps the fixture small.
     static void SetUpTestSuite() {
         data_ = new TempDataDir;
         data_->write("Sprites/Yelbor/.keep", "");
         const char* suffixes[8] = {"_walk", "_run", "_jump", "_push", "_dodge", "_lever", "_attack", "_die"};
         for (int i = 0; i < 8; ++i) {
-            writeSheetPng(data_->root() + kPrefix + suffixes[i] + ".png", columnsOf(i), 1, 256, 256);
+            writeSheetPng(data_->root() + kPrefix + suffixes[i] + ".png", columnsOf(i), 1, 256, 16);
         }
     }
     static void TearDownTestSuite() {
