@@ -4,11 +4,15 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <png.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace art {
 
@@ -262,16 +266,56 @@ bool makeDirectories(const std::string& path) {
 Output::Output(std::string dataDir, std::string previewDir)
     : dataDir_(std::move(dataDir)), previewDir_(std::move(previewDir)) {}
 
+// PNG output through libpng: straight (not premultiplied) RGBA, quick
+// compression, no time stamps, so the same picture gives the same bytes.
 static bool writePng(cairo_surface_t* s, const std::string& file) {
     if (!makeDirectories(std::filesystem::path(file).parent_path().string())) return false;
-    if (cairo_surface_write_to_png(s, file.c_str()) != CAIRO_STATUS_SUCCESS) {
+    FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) {
         std::fprintf(stderr, "artgen: cannot write %s\n", file.c_str());
         return false;
     }
-    return true;
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    std::vector<unsigned char> row(static_cast<size_t>(w) * 4);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        std::fprintf(stderr, "artgen: cannot encode %s\n", file.c_str());
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_compression_level(png, 3);
+    png_set_filter(png, 0, PNG_FILTER_SUB);
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* src = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = src[x];
+            const unsigned a = p >> 24, r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+            unsigned char* d = &row[static_cast<size_t>(x) * 4];
+            if (a == 0) {
+                d[0] = d[1] = d[2] = d[3] = 0;
+            } else {
+                d[0] = static_cast<unsigned char>((r * 255 + a / 2) / a);
+                d[1] = static_cast<unsigned char>((g * 255 + a / 2) / a);
+                d[2] = static_cast<unsigned char>((b * 255 + a / 2) / a);
+                d[3] = static_cast<unsigned char>(a);
+            }
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0;
 }
 
-bool Output::sheet(const Sheet& s, const FrameFn& draw) {
+void Output::sheet(const Sheet& s, const FrameFn& draw) {
     cairo_surface_t* surface =
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, s.cols * s.frameW, s.rows * s.frameH);
     cairo_t* cr = cairo_create(surface);
@@ -288,12 +332,31 @@ bool Output::sheet(const Sheet& s, const FrameFn& draw) {
     }
     cairo_destroy(cr);
     cairo_surface_flush(surface);
-    bool written = writePng(surface, dataDir_ + "/" + s.path);
-    if (written) preview(s, surface);
-    cairo_surface_destroy(surface);
-    ok_ = ok_ && written;
+    preview(s, surface);
+    encode(surface, dataDir_ + "/" + s.path);
     ++count_;
-    return written;
+}
+
+void Output::encode(cairo_surface_t* surface, const std::string& file) {
+    // Encoding is most of the time; it runs beside the drawing of the next
+    // sheet, a few at a time.
+    while (pending_.size() >= 6) {
+        ok_ = pending_.front().get() && ok_;
+        pending_.pop_front();
+    }
+    pending_.push_back(std::async(std::launch::async, [surface, file] {
+        const bool written = writePng(surface, file);
+        cairo_surface_destroy(surface);
+        return written;
+    }));
+}
+
+bool Output::finish() {
+    while (!pending_.empty()) {
+        ok_ = pending_.front().get() && ok_;
+        pending_.pop_front();
+    }
+    return ok_;
 }
 
 void Output::preview(const Sheet& s, cairo_surface_t* sheetSurface) {
@@ -345,8 +408,7 @@ void Output::preview(const Sheet& s, cairo_surface_t* sheetSurface) {
     cairo_destroy(cr);
     std::string name = s.path;
     std::replace(name.begin(), name.end(), '/', '_');
-    ok_ = writePng(surface, previewDir_ + "/" + name) && ok_;
-    cairo_surface_destroy(surface);
+    encode(surface, previewDir_ + "/" + name);
 }
 
 }  // namespace art

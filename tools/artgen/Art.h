@@ -5,7 +5,9 @@
 
 #include <cairo.h>
 
+#include <deque>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -114,14 +116,17 @@ class Output {
 public:
     Output(std::string dataDir, std::string previewDir);
     // Draws every frame of the sheet, writes it to the data folder and its
-    // contact sheet to the preview folder. False when a file cannot be written.
-    bool sheet(const Sheet& s, const FrameFn& draw);
-    bool ok() const { return ok_; }
+    // contact sheet to the preview folder.
+    void sheet(const Sheet& s, const FrameFn& draw);
+    // Waits for every file; false when one could not be written.
+    bool finish();
     int count() const { return count_; }
 
 private:
     void preview(const Sheet& s, cairo_surface_t* sheetSurface);
+    void encode(cairo_surface_t* surface, const std::string& file);  // takes the surface
     std::string dataDir_, previewDir_;
+    std::deque<std::future<bool>> pending_;
     bool ok_ = true;
     int count_ = 0;
 };

@@ -148,8 +148,10 @@ void buildHumanoid(Stage& st, const Style& s, const Pose& p, const Mat3& facing)
 
     // Long skirt or coat over the legs.
     if (s.longSkirt) {
-        st.limb(torsoDepth - 1, U({0, 0, 4 * k}), L({0, 0, -(s.thigh + s.shin * 0.45) * k}),
-                s.waistR * k, (s.waistR + 9) * k, s.top);
+        const double hemR = (s.waistR + 9) * k;
+        st.frustum(torsoDepth - 1, U({0, 0, 4 * k}), upperW * V3{s.waistR * k, 0, 0},
+                   upperW * V3{0, s.waistR * k, 0}, L({0, 0, -(s.thigh + s.shin * 0.45) * k}),
+                   body * V3{hemR, 0, 0}, body * V3{0, hemR, 0}, s.top);
     }
 
     // Torso: a tapered tunic from the hips to the shoulders.
@@ -301,7 +303,14 @@ void buildHumanoid(Stage& st, const Style& s, const Pose& p, const Mat3& facing)
     const V3 capC = hc + headM * V3{-0.12 * hr, 0, 0.32 * hr};
     const V3 capA = headM * V3{1.08 * hr, 0, 0}, capB = headM * V3{0, 1.05 * hr, 0},
              capU = headM * V3{0, 0, 0.8 * hr};
+    auto backSpikes = [&](double depth) {
+        if (s.hat || s.bun) return;
+        for (double az : {-0.5, 0.0, 0.5})
+            st.limb(depth, onHead(0.5, M_PI + az, hr * 0.8), onHead(0.05, M_PI + az * 1.25, hr * 1.12),
+                    hr * 0.3, 1.3 * k, hairMat, 1.2);
+    };
     if (faceSeen) {
+        backSpikes(hd - 0.05);
         if (!s.hat) st.ellipsoid(hd, hairC, hairA, hairB, hairU, hairMat);
         if (s.bun) st.ball(hd + 0.05, onHead(0.75, M_PI, hr * 1.05), hr * 0.42, hairMat);
         st.ball(hd + 0.1, hc, hr, skin);
@@ -390,11 +399,11 @@ void buildHumanoid(Stage& st, const Style& s, const Pose& p, const Mat3& facing)
             st.ellipsoid(fd + 0.05, onHead(-0.6, 0, hr * 0.75), headM * V3{0.45 * hr, 0, 0},
                          headM * V3{0, 0.62 * hr, 0}, headM * V3{0, 0, 0.45 * hr}, hairMat);
         }
-        // Fringe tufts over the forehead.
-        if (!s.hat) {
-            for (double az : {-0.5, 0.05, 0.55}) {
-                const V3 c = onHead(0.5, az, hr * 0.93);
-                st.ball(fd + 0.1, c, hr * 0.28, hairMat, 1.2);
+        // Spiky fringe over the forehead.
+        if (!s.hat && !s.bun) {
+            for (double az : {-0.62, -0.21, 0.21, 0.62}) {
+                st.limb(fd + 0.1, onHead(0.8, az * 0.8, hr * 0.8), onHead(0.3, az * 1.12, hr * 1.06), hr * 0.27,
+                        1.3 * k, hairMat, 1.2);
             }
         }
         if (s.goggles) {
@@ -412,6 +421,7 @@ void buildHumanoid(Stage& st, const Style& s, const Pose& p, const Mat3& facing)
         st.ball(hd, hc, hr, skin);
         if (!s.hat) st.ellipsoid(hd + 0.05, capC, capA, capB, capU, hairMat);
         if (!s.hat) st.ellipsoid(hd + 0.1, hairC, hairA, hairB, hairU, hairMat);
+        backSpikes(hd + 0.15);
         if (s.bun) st.ball(hd + 0.2, onHead(0.75, M_PI, hr * 1.05), hr * 0.42, hairMat);
     }
     if (s.hat) {

@@ -209,7 +209,6 @@ void drawTitle(Output& out) {
     s.frameH = 160;
     s.rowNames = {"title"};
     out.sheet(s, [](cairo_t* cr, int, int) {
-        glow(cr, 280, 80, 240, hex(0xffd890), 0.18);
         textEmbossed(cr, "Quillmoor", 280, 104, 92, pal::brass, Align::Centre, 4);
         // A thin rule with a cog at its middle.
         for (int side : {-1, 1}) {

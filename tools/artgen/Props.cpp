@@ -56,8 +56,8 @@ void drawCrate(Output& out) {
         line3(st, 1.6, F + V3{0, 0, 4}, R + H - V3{0, 0, 4}, darker(wood, 0.35), 3.2);
         // Brass corner fittings.
         for (V3 c : {L, F, R}) {
-            st.limb(3, c + V3{0, 0, 2}, c + V3{0, 0, 10}, 2.4, 2.4, mat(pal::brass));
-            st.limb(3, c + H - V3{0, 0, 10}, c + H - V3{0, 0, 2}, 2.4, 2.4, mat(pal::brass));
+            st.limb(3, c + V3{0, 0, 2}, c + V3{0, 0, 9}, 1.6, 1.6, mat(pal::brass), 1.0);
+            st.limb(3, c + H - V3{0, 0, 9}, c + H - V3{0, 0, 2}, 1.6, 1.6, mat(pal::brass), 1.0);
         }
         st.paint(cr);
     });
@@ -76,9 +76,9 @@ void drawDoor(Output& out) {
         // The wall's direction on the floor, and the side that faces the viewer.
         const V3 d = normalised(row == 0 ? V3{1, 1 / kViewSin, 0} : V3{1, -1 / kViewSin, 0});
         const V3 n{-d.y, d.x, 0};
-        const double hw = 34, h = 96, t = 7;
+        const double hw = 42, h = 160, t = 8;
         const V3 up{0, 0, 1};
-        st.shadowBlob(n * 6, 46, 14);
+        st.shadowBlob(n * 6, 56, 16);
         // Door leaf: a thick brass plate with its seen edge.
         const V3 a = d * -hw, b = d * hw;
         const V3 front = n * (t / 2);
@@ -90,23 +90,26 @@ void drawDoor(Output& out) {
              lighter(pal::brass, 0.2), up);
         // Panels, rivets and a porthole of teal glass.
         auto at = [&](double u, double v) { return d * u + front * 1.05 + up * v; };
-        for (double v0 : {10.0, 50.0}) {
-            st.plate(2, {at(-26, v0), at(26, v0), at(26, v0 + 32), at(-26, v0 + 32)},
+        for (double v0 : {12.0, 62.0}) {
+            st.plate(2, {at(-33, v0), at(33, v0), at(33, v0 + 40), at(-33, v0 + 40)},
                      flat(darker(pal::brass, 0.18)), 3, 1.0);
         }
-        for (double u : {-29.0, 29.0})
-            for (double v = 8; v < h - 4; v += 14) {
+        // An arched top band of deeper brass.
+        st.plate(2, {at(-42, h - 22), at(42, h - 22), at(42, h - 14), at(-42, h - 14)}, flat(pal::brassDeep), 3,
+                 1.0);
+        for (double u : {-37.0, 37.0})
+            for (double v = 8; v < h - 4; v += 16) {
                 const V3 p = at(u, v);
-                st.disc(3, p, n, 1.6, 1.6, pal::brassDeep);
+                st.disc(3, p, n, 1.7, 1.7, pal::brassDeep);
                 st.disc(3.01, p + V3{-0.4, 0, 0.5}, n, 0.8, 0.8, lighter(pal::brass, 0.5));
             }
-        st.disc(4, at(0, 66), n, 12.5, 12.5, pal::outline);
-        st.disc(4.01, at(0, 66), n, 11, 11, pal::brassDeep);
-        st.disc(4.02, at(0, 66), n, 8.5, 8.5, pal::teal);
-        st.disc(4.03, at(-2.5, 69), n, 3.5, 2.5, pal::tealGlow, 0.8);
+        st.disc(4, at(0, 122), n, 14.5, 14.5, pal::outline);
+        st.disc(4.01, at(0, 122), n, 13, 13, pal::brassDeep);
+        st.disc(4.02, at(0, 122), n, 10, 10, pal::teal);
+        st.disc(4.03, at(-3, 126), n, 4, 2.8, pal::tealGlow, 0.8);
         // Handle wheel.
-        st.disc(4, at(row == 0 ? -18 : 18, 36), n, 5.5, 5.5, pal::outline);
-        st.disc(4.01, at(row == 0 ? -18 : 18, 36), n, 4.2, 4.2, lighter(pal::brass, 0.3));
+        st.disc(4, at(row == 0 ? -24 : 24, 60), n, 6.5, 6.5, pal::outline);
+        st.disc(4.01, at(row == 0 ? -24 : 24, 60), n, 5, 5, lighter(pal::brass, 0.3));
         // A stone threshold under the door.
         const V3 s0 = d * -(hw + 6) + n * 8, s1 = d * (hw + 6) + n * 8, s2 = d * (hw + 6) - n * 8,
                  s3 = d * -(hw + 6) - n * 8;

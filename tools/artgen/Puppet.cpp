@@ -110,6 +110,47 @@ PathFn Stage::platePath(const std::vector<V3>& pts) const {
     };
 }
 
+PathFn Stage::hullPath(const std::vector<V3>& pts) const {
+    std::vector<V2> p;
+    for (const V3& v : pts) p.push_back(screen(v));
+    std::sort(p.begin(), p.end(), [](V2 a, V2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    auto turn = [](V2 o, V2 a, V2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); };
+    std::vector<V2> h(2 * p.size());
+    size_t k = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        while (k >= 2 && turn(h[k - 2], h[k - 1], p[i]) <= 0) --k;
+        h[k++] = p[i];
+    }
+    for (size_t i = p.size() - 1, t = k + 1; i > 0; --i) {
+        while (k >= t && turn(h[k - 2], h[k - 1], p[i - 1]) <= 0) --k;
+        h[k++] = p[i - 1];
+    }
+    h.resize(k > 1 ? k - 1 : k);
+    return [h](cairo_t* cr) {
+        cairo_new_sub_path(cr);
+        for (size_t i = 0; i < h.size(); ++i) {
+            if (i == 0)
+                cairo_move_to(cr, h[i].x, h[i].y);
+            else
+                cairo_line_to(cr, h[i].x, h[i].y);
+        }
+        cairo_close_path(cr);
+    };
+}
+
+void Stage::frustum(double depth, V3 c0, V3 a0, V3 b0, V3 c1, V3 a1, V3 b1, const Material& m,
+                    double outline) {
+    std::vector<V3> pts;
+    for (int i = 0; i < 32; ++i) {
+        const double t = 2 * M_PI * i / 32;
+        pts.push_back(c0 + a0 * std::cos(t) + b0 * std::sin(t));
+        pts.push_back(c1 + a1 * std::cos(t) + b1 * std::sin(t));
+    }
+    PathFn path = hullPath(pts);
+    const double size = std::min(length(a0), length(a1));
+    custom(depth, [=](cairo_t* cr) { paintShaded(cr, path, m, size, outline); });
+}
+
 void Stage::ball(double depth, V3 c, double r, const Material& m, double outline) {
     ellipsoid(depth, c, {r, 0, 0}, {0, r, 0}, {0, 0, r}, m, outline);
 }

@@ -72,6 +72,10 @@ public:
               double outline = 1.5);
     void plate(double depth, const std::vector<V3>& pts, const Material& m, double size,
                double outline = 1.5);
+    // A truncated cone between two rings (skirts, coats): ring i is
+    // centre ci + ai cos t + bi sin t.
+    void frustum(double depth, V3 c0, V3 a0, V3 b0, V3 c1, V3 a1, V3 b1, const Material& m,
+                 double outline = 1.5);
     // A flat disc on a surface with the given normal (eyes, buttons, lenses).
     void disc(double depth, V3 c, V3 normal, double r1, double r2, Rgb fill, double alpha = 1.0,
               V3 up = {0, 0, 1});
@@ -86,6 +90,7 @@ public:
     PathFn ellipsoidPath(V3 c, V3 a1, V3 a2, V3 a3) const;
     PathFn limbPath(V3 a, V3 b, double ra, double rb) const;
     PathFn platePath(const std::vector<V3>& pts) const;
+    PathFn hullPath(const std::vector<V3>& pts) const;  // the outline round all the points
 
 private:
     struct Part {

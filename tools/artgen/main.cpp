@@ -23,8 +23,9 @@ int main(int argc, char** argv) {
     art::drawProps(out);
     art::drawHud(out);
     art::drawMenu(out);
+    const bool ok = out.finish();
     art::Font::release();
-    if (!out.ok()) return 1;
+    if (!ok) return 1;
     std::printf("artgen: %d pictures\n", out.count());
     return 0;
 }
