@@ -52,26 +52,31 @@ bool decodePng(const std::string& path, ofPixels_<unsigned char>& pixels, std::s
         why = "cannot decode the picture";
         return false;
     }
-    FIBITMAP* rgba = FreeImage_ConvertTo32Bits(loaded);
-    FreeImage_Unload(loaded);
-    if (!rgba) {
-        why = "cannot convert the picture to 32 bits";
-        return false;
+    FIBITMAP* rgba = loaded;
+    if (FreeImage_GetImageType(loaded) != FIT_BITMAP || FreeImage_GetBPP(loaded) != 32) {
+        rgba = FreeImage_ConvertTo32Bits(loaded);
+        FreeImage_Unload(loaded);
+        if (!rgba) {
+            why = "cannot convert the picture to 32 bits";
+            return false;
+        }
     }
     int w = static_cast<int>(FreeImage_GetWidth(rgba));
     int h = static_cast<int>(FreeImage_GetHeight(rgba));
     pixels.allocate(w, h);
     unsigned char* out = pixels.getPixels();
-    // Top-down rows; FreeImage keeps BGRA on little-endian machines.
-    FreeImage_ConvertToRawBits(out, rgba, w * 4, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, TRUE);
-    FreeImage_Unload(rgba);
-    size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char* p = out + i * 4;
-        unsigned char b = p[0];
-        p[0] = p[2];
-        p[2] = b;
+    // FreeImage keeps rows bottom-up and, on little-endian machines, BGRA.
+    for (int y = 0; y < h; ++y) {
+        const unsigned char* in = FreeImage_GetScanLine(rgba, h - 1 - y);
+        unsigned char* row = out + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
+        for (int x = 0; x < w; ++x, in += 4, row += 4) {
+            row[0] = in[FI_RGBA_RED];
+            row[1] = in[FI_RGBA_GREEN];
+            row[2] = in[FI_RGBA_BLUE];
+            row[3] = in[FI_RGBA_ALPHA];
+        }
     }
+    FreeImage_Unload(rgba);
     return true;
 }
 
@@ -95,16 +100,22 @@ void drawTexturedQuad(ofTexture& texture, float x, float y, float w, float h, fl
 }  // namespace
 
 template <typename PixelType>
-ofImage_<PixelType>::ofImage_() {}
+ofImage_<PixelType>::ofImage_() {
+    texture_.showPixelsOf(&pixels_);
+}
 
 template <typename PixelType>
-ofImage_<PixelType>::ofImage_(const ofImage_& other) : pixels_(other.pixels_), texture_(other.texture_) {}
+ofImage_<PixelType>::ofImage_(const ofImage_& other) : pixels_(other.pixels_) {
+    texture_.showPixelsOf(&pixels_);
+}
 
 template <typename PixelType>
 ofImage_<PixelType>& ofImage_<PixelType>::operator=(const ofImage_& other) {
     if (this == &other) return *this;
+    // Copies into the memory this picture already has when the size allows,
+    // and keeps its GL texture: a sheet of the same size is refreshed in place.
     pixels_ = other.pixels_;
-    texture_ = other.texture_;
+    texture_.showPixelsOf(&pixels_);
     return *this;
 }
 
@@ -117,7 +128,7 @@ bool ofImage_<PixelType>::loadImage(const std::string& path) {
         std::cerr << "ofImage: cannot load \"" << path << "\": " << why << "\n";
         return false;
     }
-    texture_.loadData(pixels_);
+    texture_.showPixelsOf(&pixels_);
     return true;
 }
 
@@ -125,6 +136,7 @@ template <typename PixelType>
 void ofImage_<PixelType>::clear() {
     pixels_.clear();
     texture_.clear();
+    texture_.showPixelsOf(&pixels_);
 }
 
 template <typename PixelType>

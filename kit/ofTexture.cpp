@@ -4,7 +4,9 @@
 #include "ofGraphics.h"
 
 struct ofTexture::Impl {
-    ofPixels_<unsigned char> pixels;
+    ofPixels_<unsigned char> own;
+    // What the texture shows: its own pixels, or its picture's.
+    const ofPixels_<unsigned char>* source = &own;
     bool dirty = false;
     // The GL side: a name valid in one context generation, and the size it holds.
     GLuint name = 0;
@@ -33,6 +35,7 @@ struct ofTexture::Impl {
         }
         glBindTexture(GL_TEXTURE_RECTANGLE, name);
         if (!dirty) return;
+        const ofPixels_<unsigned char>& pixels = *source;
         int w = pixels.getWidth(), h = pixels.getHeight();
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         if (w == glWidth && h == glHeight) {
@@ -54,38 +57,41 @@ ofTexture::ofTexture() : impl_(new Impl) {}
 
 ofTexture::~ofTexture() { impl_->release(); }
 
-ofTexture::ofTexture(const ofTexture& other) : impl_(new Impl) {
-    impl_->pixels = other.impl_->pixels;
-    impl_->dirty = impl_->pixels.isAllocated();
-}
+ofTexture::ofTexture(const ofTexture& other) : impl_(new Impl) { loadData(*other.impl_->source); }
 
 ofTexture& ofTexture::operator=(const ofTexture& other) {
-    if (this == &other) return *this;
     // Keeps this texture's GL name: same size means a refresh in place.
-    impl_->pixels = other.impl_->pixels;
-    impl_->dirty = impl_->pixels.isAllocated();
+    if (this != &other) loadData(*other.impl_->source);
     return *this;
 }
 
 void ofTexture::loadData(const ofPixels_<unsigned char>& pixels) {
-    if (&pixels != &impl_->pixels) impl_->pixels = pixels;
-    impl_->dirty = impl_->pixels.isAllocated();
+    if (&pixels != &impl_->own) impl_->own = pixels;
+    impl_->source = &impl_->own;
+    impl_->dirty = impl_->own.isAllocated();
+}
+
+void ofTexture::showPixelsOf(const ofPixels_<unsigned char>* picturePixels) {
+    impl_->own.clear();
+    impl_->source = picturePixels;
+    impl_->dirty = picturePixels->isAllocated();
 }
 
 void ofTexture::clear() {
     impl_->release();
-    impl_->pixels.clear();
+    impl_->own.clear();
+    impl_->source = &impl_->own;
     impl_->dirty = false;
 }
 
-bool ofTexture::isAllocated() const { return impl_->pixels.isAllocated(); }
+bool ofTexture::isAllocated() const { return impl_->source->isAllocated(); }
 
-float ofTexture::getWidth() const { return static_cast<float>(impl_->pixels.getWidth()); }
+float ofTexture::getWidth() const { return static_cast<float>(impl_->source->getWidth()); }
 
-float ofTexture::getHeight() const { return static_cast<float>(impl_->pixels.getHeight()); }
+float ofTexture::getHeight() const { return static_cast<float>(impl_->source->getHeight()); }
 
 void ofTexture::bind() {
-    if (!ofGLHasContext() || !impl_->pixels.isAllocated()) return;
+    if (!ofGLHasContext() || !impl_->source->isAllocated()) return;
     impl_->upload();
     glEnable(GL_TEXTURE_RECTANGLE);
     glBindTexture(GL_TEXTURE_RECTANGLE, impl_->name);

@@ -26,6 +26,11 @@ public:
     void unbind();
 
 private:
+    // A picture's texture shows the picture's own pixels rather than a copy of
+    // them: sheets are large, and the hero copies whole ones.
+    template <typename> friend class ofImage_;
+    void showPixelsOf(const ofPixels_<unsigned char>* picturePixels);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

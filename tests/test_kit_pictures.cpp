@@ -2,8 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
+
+#include <png.h>
+
+#include <functional>
+#include <vector>
 
 #include "TestData.h"
 #include "TestPng.h"
@@ -28,6 +34,37 @@ std::string forgedPngHeader(unsigned width, unsigned height) {
     return s;
 }
 
+
+// Writes a PNG of any colour type and bit depth, with an optional palette and
+// gamma chunk; rows are given as the file's raw samples.
+struct RawPng {
+    int colourType = PNG_COLOR_TYPE_RGBA;
+    int bitDepth = 8;
+    int width = 0, height = 0;
+    std::vector<std::vector<unsigned char>> rows;
+    std::vector<png_color> palette;
+    std::vector<unsigned char> paletteAlpha;
+    double gamma = 0;  // 0: no gAMA chunk
+};
+
+void writeRawPng(const std::string& path, const RawPng& png) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    png_structp w = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(w);
+    png_init_io(w, f);
+    png_set_IHDR(w, info, png.width, png.height, png.bitDepth, png.colourType, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!png.palette.empty()) png_set_PLTE(w, info, png.palette.data(), static_cast<int>(png.palette.size()));
+    if (!png.paletteAlpha.empty())
+        png_set_tRNS(w, info, png.paletteAlpha.data(), static_cast<int>(png.paletteAlpha.size()), nullptr);
+    if (png.gamma > 0) png_set_gAMA(w, info, png.gamma);
+    png_write_info(w, info);
+    for (const auto& row : png.rows) png_write_row(w, row.data());
+    png_write_end(w, info);
+    png_destroy_write_struct(&w, &info);
+    std::fclose(f);
+}
 }  // namespace
 
 TEST(KitPixels, AllocateClearAndEmptyState) {
@@ -118,4 +155,79 @@ TEST(KitImage, CopiesAreIndependent) {
     assigned = empty;
     EXPECT_EQ(assigned.getPixels(), nullptr);
     EXPECT_EQ(assigned.getWidth(), 0.0f);
+}
+
+TEST(KitImage, EveryPngColourTypeComesAsRgbaUntouchedByGamma) {
+    TempDataDir dir;
+    struct Case {
+        const char* name;
+        RawPng png;
+        std::vector<Rgba> want;  // row by row
+    };
+    std::vector<Case> cases;
+    {
+        Case c{"grey.png", {}, {}};
+        c.png.colourType = PNG_COLOR_TYPE_GRAY;
+        c.png.width = 3, c.png.height = 1;
+        c.png.rows = {{0, 128, 255}};
+        c.want = {{0, 0, 0, 255}, {128, 128, 128, 255}, {255, 255, 255, 255}};
+        cases.push_back(c);
+    }
+    {
+        Case c{"grey-alpha.png", {}, {}};
+        c.png.colourType = PNG_COLOR_TYPE_GRAY_ALPHA;
+        c.png.width = 2, c.png.height = 1;
+        c.png.rows = {{10, 0, 200, 99}};
+        c.want = {{10, 10, 10, 0}, {200, 200, 200, 99}};
+        cases.push_back(c);
+    }
+    {
+        Case c{"rgb.png", {}, {}};
+        c.png.colourType = PNG_COLOR_TYPE_RGB;
+        c.png.width = 2, c.png.height = 2;
+        c.png.rows = {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 250, 251, 252}};
+        c.want = {{1, 2, 3, 255}, {4, 5, 6, 255}, {7, 8, 9, 255}, {250, 251, 252, 255}};
+        cases.push_back(c);
+    }
+    {
+        Case c{"palette.png", {}, {}};
+        c.png.colourType = PNG_COLOR_TYPE_PALETTE;
+        c.png.width = 3, c.png.height = 1;
+        c.png.palette = {{255, 0, 0}, {0, 255, 0}, {10, 20, 30}};
+        c.png.paletteAlpha = {255, 0, 128};
+        c.png.rows = {{2, 0, 1}};
+        c.want = {{10, 20, 30, 128}, {255, 0, 0, 255}, {0, 255, 0, 0}};
+        cases.push_back(c);
+    }
+    {
+        Case c{"rgba16.png", {}, {}};
+        c.png.colourType = PNG_COLOR_TYPE_RGBA;
+        c.png.bitDepth = 16;
+        c.png.width = 1, c.png.height = 2;
+        c.png.rows = {{0x12, 0x12, 0x80, 0x80, 0xfe, 0xfe, 0x40, 0x40}, {0, 0, 0xff, 0xff, 0x01, 0x01, 0xff, 0xff}};
+        c.want = {{0x12, 0x80, 0xfe, 0x40}, {0, 0xff, 0x01, 0xff}};
+        cases.push_back(c);
+    }
+    {
+        Case c{"gamma.png", {}, {}};
+        c.png.width = 2, c.png.height = 1;
+        c.png.gamma = 0.8;
+        c.png.rows = {{100, 150, 200, 255, 30, 60, 90, 120}};
+        c.want = {{100, 150, 200, 255}, {30, 60, 90, 120}};
+        cases.push_back(c);
+    }
+    for (const Case& c : cases) {
+        writeRawPng(dir.root() + c.name, c.png);
+        ofImage img;
+        ASSERT_TRUE(img.loadImage(c.name)) << c.name;
+        ASSERT_EQ(img.getWidth(), static_cast<float>(c.png.width)) << c.name;
+        ASSERT_EQ(img.getHeight(), static_cast<float>(c.png.height)) << c.name;
+        for (size_t i = 0; i < c.want.size(); ++i) {
+            const unsigned char* p = img.getPixels() + i * 4;
+            EXPECT_EQ(p[0], c.want[i].r) << c.name << " pixel " << i;
+            EXPECT_EQ(p[1], c.want[i].g) << c.name << " pixel " << i;
+            EXPECT_EQ(p[2], c.want[i].b) << c.name << " pixel " << i;
+            EXPECT_EQ(p[3], c.want[i].a) << c.name << " pixel " << i;
+        }
+    }
 }
