@@ -21,14 +21,6 @@ bool reachedAlong(float position, float target) {
     return target == noTarget || std::fabs(target - position) < arrivalDistance;
 }
 
-// Never more than v, however long the gap; a period of 0 or less is
-// treated as instant rather than dividing by it.
-float stepAlong(float v, int period, float elapsed) {
-    if (period <= 0) return v;
-    float d = v / static_cast<float>(period) * elapsed;
-    return std::fabs(d) > std::fabs(v) ? v : d;
-}
-
 }  // namespace
 
 vQKNPC::vQKNPC() : vQKSprite() { resetCharacter(); }
@@ -104,15 +96,7 @@ void vQKNPC::faceToward(float tx, float ty) {
 void vQKNPC::move(float vx, float vy, int period) {
     velocityX = vx;
     velocityY = vy;
-    int now = ofGetElapsedTimeMillis();
-    if (lastMoveTime == 0) {
-        lastMoveTime = now;
-        return;
-    }
-    float elapsed = static_cast<float>(now - lastMoveTime);
-    xPos += stepAlong(vx, period, elapsed);
-    yPos += stepAlong(vy, period, elapsed);
-    lastMoveTime = ofGetElapsedTimeMillis();
+    vQKTimedStep(xPos, yPos, lastMoveTime, vx, vy, static_cast<float>(period));
 }
 
 void vQKNPC::collision(bool allowed, std::string /*colourTokens*/) {

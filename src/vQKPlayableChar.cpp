@@ -1,6 +1,5 @@
 #include "vQKPlayableChar.h"
 
-#include <cmath>
 
 #include "vQKNPC.h"
 
@@ -32,14 +31,6 @@ int rowOfKey(int key) {
 
 const int kKeyAttack = 120;  // "x"
 const int kKeyJump = 122;    // "z"
-
-// One axis of a timed step: v / period per elapsed millisecond, never more than v.
-float stepDistance(float v, float period, float elapsed) {
-    // A zero period would divide to infinity or NaN: the step is then all or nothing.
-    if (period <= 0) return elapsed > 0 ? v : 0.0f;
-    const float d = v / period * elapsed;
-    return std::fabs(d) > std::fabs(v) ? v : d;
-}
 
 }  // namespace
 
@@ -88,15 +79,7 @@ void vQKPlayableChar::clear() {
 }
 
 void vQKPlayableChar::timedStep(float vx, float vy, float period) {
-    const int now = ofGetElapsedTimeMillis();
-    if (lastMoveTime == 0) {
-        lastMoveTime = now;
-        return;
-    }
-    const float elapsed = static_cast<float>(now - lastMoveTime);
-    xPos += stepDistance(vx, period, elapsed);
-    yPos += stepDistance(vy, period, elapsed);
-    lastMoveTime = ofGetElapsedTimeMillis();
+    vQKTimedStep(xPos, yPos, lastMoveTime, vx, vy, period);
 }
 
 bool vQKPlayableChar::stateOver(int sheet) const {

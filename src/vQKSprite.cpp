@@ -1,5 +1,7 @@
 #include "vQKSprite.h"
 
+#include <cmath>
+
 namespace {
 
 // The sampling rule both proximity tests share: kx places the box's left
@@ -163,4 +165,27 @@ void vQKSprite::clear() {
 void vQKSprite::switchSprites(ofImage_<unsigned char> image) {
     this->image = image;
     updateMesh();
+}
+
+namespace {
+
+float stepDistance(float v, float period, float elapsed) {
+    // A zero period would divide to infinity or NaN: the step is then all or nothing.
+    if (period <= 0) return elapsed > 0 ? v : 0.0f;
+    const float d = v / period * elapsed;
+    return std::fabs(d) > std::fabs(v) ? v : d;
+}
+
+}  // namespace
+
+void vQKTimedStep(float& x, float& y, int& lastMoveTime, float vx, float vy, float period) {
+    const int now = ofGetElapsedTimeMillis();
+    if (lastMoveTime == 0) {
+        lastMoveTime = now;
+        return;
+    }
+    const float elapsed = static_cast<float>(now - lastMoveTime);
+    x += stepDistance(vx, period, elapsed);
+    y += stepDistance(vy, period, elapsed);
+    lastMoveTime = ofGetElapsedTimeMillis();
 }

@@ -49,3 +49,9 @@ public:
     ofVbo vbo;
     ofMesh mesh;
 };
+
+// The timed step of every mover: velocity (vx, vy) pixels per period ms, made
+// on each axis and never more than the velocity itself, however long the gap.
+// With no step recorded since the last stop (lastMoveTime 0) it only records
+// the clock.
+void vQKTimedStep(float& x, float& y, int& lastMoveTime, float vx, float vy, float period);
