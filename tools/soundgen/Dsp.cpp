@@ -154,22 +154,33 @@ void applyEcho(const Stereo& in, Stereo& out, double delaySec, float feedback, d
     });
 }
 
-Stereo mixDown(const Mix& mix, float room, float damp, double echoSec, float echoFeedback) {
+Stereo mixDown(Mix& mix, float room, float damp, double echoSec, float echoFeedback) {
+    // Summed in place: a track's buffers are large.
     const long n = mix.dry.frames();
-    Stereo echoed(n, mix.dry.wrap);
-    applyEcho(mix.echo, echoed, echoSec, echoFeedback, 3500.0);
-    Stereo revIn = mix.reverb;
+    Stereo scratch(n, mix.dry.wrap);
+    applyEcho(mix.echo, scratch, echoSec, echoFeedback, 3500.0);
     for (long i = 0; i < n; ++i) {
-        revIn.l[i] += echoed.l[i] * 0.3f;
-        revIn.r[i] += echoed.r[i] * 0.3f;
+        mix.reverb.l[i] += scratch.l[i] * 0.3f;
+        mix.reverb.r[i] += scratch.r[i] * 0.3f;
+        mix.dry.l[i] += scratch.l[i];
+        mix.dry.r[i] += scratch.r[i];
     }
-    Stereo out = mix.dry;
-    applyReverb(revIn, out, room, damp);
-    for (long i = 0; i < n; ++i) {
-        out.l[i] += echoed.l[i];
-        out.r[i] += echoed.r[i];
-    }
-    return out;
+    applyReverb(mix.reverb, mix.dry, room, damp);
+    // Struck drums leave a little offset behind; a gentle high-pass at 12 Hz
+    // takes it out.
+    std::fill(scratch.l.begin(), scratch.l.end(), 0.0f);
+    std::fill(scratch.r.begin(), scratch.r.end(), 0.0f);
+    const float a = static_cast<float>(std::exp(-kTwoPi * 12.0 / kRate));
+    float xl = 0.0f, xr = 0.0f, yl = 0.0f, yr = 0.0f;
+    runOver(mix.dry, scratch, [&](float inL, float inR, float& l, float& r) {
+        yl = a * (yl + inL - xl);
+        yr = a * (yr + inR - xr);
+        xl = inL;
+        xr = inR;
+        l = yl;
+        r = yr;
+    });
+    return scratch;
 }
 
 void levelTo(Stereo& s, double measuredDb, double targetDb, double ceilingDb) {

@@ -184,8 +184,9 @@ private:
 void applyReverb(const Stereo& in, Stereo& out, float room, float damp);
 void applyEcho(const Stereo& in, Stereo& out, double delaySec, float feedback, double toneHz);
 
-// Sums the mix into one stereo buffer (dry + echo + reverb).
-Stereo mixDown(const Mix& mix, float room, float damp, double echoSec, float echoFeedback);
+// Sums the mix into one stereo buffer (dry + echo + reverb); the mix's own
+// buffers are used up on the way.
+Stereo mixDown(Mix& mix, float room, float damp, double echoSec, float echoFeedback);
 
 // Scales from a measured level to a target level (dBFS) and bends the rare
 // peaks above a knee softly under the ceiling. Memoryless, so a loop stays a

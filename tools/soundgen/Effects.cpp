@@ -55,9 +55,9 @@ Stereo swordSwish() {
             const double t = static_cast<double>(k) / kRate;
             const double x = t / 0.38;  // 0..1 through the swing
             if (k % 16 == 0) {
-                const double hz = 700.0 + 3200.0 * std::sin(kPi * std::pow(x, 0.7));
-                bp.set(hz, 2.2);
-                bp2.set(hz * 1.9, 3.0);
+                const double hz = 600.0 + 2600.0 * std::sin(kPi * std::pow(x, 0.7));
+                bp.set(hz, 3.5);
+                bp2.set(hz * 1.9, 4.0);
             }
             const float nz = rng.uniform();
             bp.process(nz);

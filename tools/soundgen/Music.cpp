@@ -24,8 +24,8 @@ Stereo mainMenuTheme() {
     const Part warm{pad, 0.4f, 0.0f, 0.5f, 0.0f, 0.0f};
     const Part bass{softBass, 0.8f, 0.0f, 0.08f, 0.0f, 3.0f};
     const Part lead{flute, 0.6f, 0.12f, 0.4f, 0.2f, 3.0f};
-    const Part bells{celesta, 0.3f, 0.35f, 0.5f, 0.25f, 2.0f};
-    const Part shake{shaker, 0.22f, 0.45f, 0.2f, 0.0f, 5.0f};
+    const Part bells{celesta, 0.5f, 0.35f, 0.5f, 0.25f, 2.0f};
+    const Part shake{shaker, 0.45f, 0.45f, 0.2f, 0.0f, 5.0f};
     const Part thump{kick, 0.3f, 0.0f, 0.05f, 0.0f, 0.0f};
 
     const std::string verse = "D Bm G A D F#m G A";
@@ -69,15 +69,15 @@ Stereo mainMenuTheme() {
 // a brass tune over the top, steam between the phrases.
 Stereo workshopTheme() {
     Song s(120.0, 4, 48);
-    const Part thump{kick, 0.75f, 0.0f, 0.04f, 0.0f, 0.0f};
-    const Part pipe{clank, 0.4f, 0.3f, 0.25f, 0.0f, 1.0f};
+    const Part thump{kick, 0.65f, 0.0f, 0.04f, 0.0f, 0.0f};
+    const Part pipe{clank, 0.55f, 0.3f, 0.25f, 0.0f, 1.0f};
     const Part snap{snare, 0.3f, -0.1f, 0.15f, 0.0f, 1.0f};
     const Part hats{hat, 0.45f, -0.3f, 0.05f, 0.0f, 1.5f};
-    const Part tickHi{tick, 0.3f, 0.5f, 0.15f, 0.0f, 0.0f};
-    const Part tickLo{tick, 0.3f, -0.5f, 0.15f, 0.0f, 0.0f};
+    const Part tickHi{tick, 0.5f, 0.5f, 0.15f, 0.0f, 0.0f};
+    const Part tickLo{tick, 0.5f, -0.5f, 0.15f, 0.0f, 0.0f};
     const Part bass{synthBass, 0.8f, 0.0f, 0.05f, 0.0f, 0.0f};
     const Part gears{marimba, 0.45f, -0.35f, 0.25f, 0.08f, 2.0f};
-    const Part horn{brass, 0.6f, 0.1f, 0.3f, 0.12f, 4.0f};
+    const Part horn{brass, 0.7f, 0.1f, 0.3f, 0.12f, 4.0f};
     const Part bells{celesta, 0.3f, 0.3f, 0.4f, 0.25f, 2.0f};
     const Part warm{pad, 0.22f, 0.0f, 0.4f, 0.0f, 0.0f};
     const Part hiss{steam, 0.3f, 0.0f, 0.35f, 0.0f, 0.0f};
@@ -126,14 +126,14 @@ Stereo workshopTheme() {
 Stereo coreTheme() {
     Song s(100.0, 4, 40);
     const Part bass{synthBass, 0.85f, 0.0f, 0.05f, 0.0f, 0.0f};
-    const Part low{tom, 0.6f, -0.1f, 0.2f, 0.0f, 1.0f};
+    const Part low{tom, 0.5f, -0.1f, 0.2f, 0.0f, 1.0f};
     const Part high{tom, 0.35f, 0.25f, 0.25f, 0.0f, 1.0f};
-    const Part pipe{clank, 0.35f, 0.35f, 0.4f, 0.1f, 0.0f};
-    const Part clock{tick, 0.18f, -0.45f, 0.15f, 0.0f, 0.0f};
+    const Part pipe{clank, 0.6f, 0.35f, 0.4f, 0.1f, 0.0f};
+    const Part clock{tick, 0.3f, -0.45f, 0.15f, 0.0f, 0.0f};
     const Part hats{hat, 0.35f, 0.3f, 0.05f, 0.0f, 1.5f};
     const Part warm{pad, 0.38f, 0.0f, 0.5f, 0.0f, 0.0f};
     const Part strum{pluck, 0.5f, -0.3f, 0.3f, 0.15f, 2.0f};
-    const Part horn{brass, 0.6f, 0.1f, 0.35f, 0.15f, 4.0f};
+    const Part horn{brass, 0.7f, 0.1f, 0.35f, 0.15f, 4.0f};
     const Part bells{celesta, 0.32f, 0.3f, 0.5f, 0.3f, 2.0f};
     const Part hiss{steam, 0.25f, 0.0f, 0.4f, 0.0f, 0.0f};
 
