@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "Generators.h"
-#include "Humanoid.h"
+#include "Cast.h"
 
 namespace art {
 
@@ -124,7 +124,6 @@ void personSheet(Output& out, const std::string& path, const Style& style, doubl
     });
 }
 
-// Cog: a brass ball on two stubby legs, one big teal eye and an antenna.
 void drawCog(Output& out) {
     Sheet s;
     s.path = "Sprites/Cog/cog.png";
@@ -136,73 +135,78 @@ void drawCog(Output& out) {
     setView(kPeopleView);
     out.sheet(s, [](cairo_t* cr, int col, int row) {
         const V2 o = footPoint(128, 128);
-        Stage st(o.x, o.y);
-        const Mat3 m = facingForRow(row);
-        const double ph = col * M_PI / 2;
-        const double bob = 1.5 * std::fabs(std::sin(ph));
-        const Material brass = mat(pal::brass, 0.45, 0.4), dark = mat(pal::brassDeep, 0.4, 0.3);
-        const V3 body{0, 0, 24 + bob};
-        st.shadowBlob({0, 0, 0}, 20, 8);
-        for (int i = 0; i < 2; ++i) {
-            const double side = i == 0 ? -1 : 1;
-            const double swing = 0.5 * std::cos(ph) * side;
-            const V3 hip = body + m * V3{0, side * 8, -10};
-            const V3 foot = m * V3{std::sin(swing) * 6 + 2, side * 9, 3};
-            const double d = dot(m * V3{0, side, 0}, V3{0, 1, 0}) * 5 - 20;
-            st.limb(d, hip, foot + V3{0, 0, 2}, 3, 2.5, mat(pal::slate));
-            st.ellipsoid(d + 0.1, foot, m * V3{6, 0, 0}, m * V3{0, 4, 0}, {0, 0, 3}, dark);
-        }
-        st.ball(0, body, 17, brass);
-        // A band of rivets round the middle.
-        for (int i = 0; i < 12; ++i) {
-            const double a = i * M_PI / 6;
-            const V3 n = m * V3{std::cos(a), std::sin(a), 0};
-            if (facingCamera(n) < 0.1) continue;
-            st.disc(0.5, body + n * 17, n, 1.3, 1.3, pal::brassDeep);
-        }
-        // Arms waving a little as it walks.
-        for (int i = 0; i < 2; ++i) {
-            const double side = i == 0 ? -1 : 1;
-            const V3 sh = body + m * V3{0, side * 15, 2};
-            const V3 hand = sh + m * V3{std::sin(ph) * side * 5 + 3, side * 6, -9};
-            const double d = dot(m * V3{0, side, 0}, V3{0, 1, 0}) * 20;
-            st.limb(d, sh, hand, 2.4, 2.0, mat(pal::steel, 0.45, 0.4));
-            st.ball(d + 0.1, hand, 3.5, dark);
-        }
-        const V3 fwd = m * V3{1, 0, 0};
-        if (facingCamera(fwd) > 0) {
-            const V3 eyeN = m * V3{1, 0, 0.25};
-            const V3 eyeP = body + normalised(eyeN) * 17;
-            st.disc(1, eyeP, eyeN, 8.5, 8.5, pal::outline);
-            st.disc(1.01, eyeP, eyeN, 7.3, 7.3, pal::brassDeep);
-            st.disc(1.02, eyeP, eyeN, 5.6, 5.6, pal::teal);
-            st.disc(1.03, eyeP, eyeN, 2.6, 2.6, pal::tealGlow);
-            st.disc(1.04, eyeP + V3{-1.5, 0, 2}, eyeN, 1.4, 1.4, pal::white);
-        } else {
-            const V3 backN = m * V3{-1, 0, 0.1};
-            const V3 p = body + normalised(backN) * 17;
-            st.disc(1, p, backN, 6, 4.5, pal::brassDeep);
-            for (int j = -1; j <= 1; ++j) {
-                const V3 q = p + m * V3{0, 0, j * 2.2};
-                const V2 a = st.screen(q + m * V3{0, -3.5, 0}), b = st.screen(q + m * V3{0, 3.5, 0});
-                st.custom(1.1, [=](cairo_t* c) {
-                    strokePath(c, [&](cairo_t* c2) { cairo_move_to(c2, a.x, a.y); cairo_line_to(c2, b.x, b.y); },
-                               pal::outline, 1.2);
-                });
-            }
-        }
-        // Antenna with a glowing tip, swaying.
-        const V3 base = body + V3{0, 0, 16};
-        const V3 tip = base + m * V3{std::sin(ph) * 3, 0, 0} + V3{0, 0, 14};
-        st.limb(2, base, tip, 1.2, 1.0, mat(pal::steel));
-        st.ball(2.1, tip, 3.2, mat(pal::tealGlow, 0.3, 0.3), 1.2);
-        const V2 g = st.screen(tip);
-        st.custom(2.2, [=](cairo_t* c) { glow(c, g.x, g.y, 10, pal::tealGlow, col % 2 ? 0.3 : 0.55); });
+        Stage st(o.x, o.y, 1.2);
+        buildCog(st, col, row);
         st.paint(cr);
     });
 }
 
 }  // namespace
+
+// Cog: a brass ball on two stubby legs, one big teal eye and an antenna.
+void buildCog(Stage& st, int col, int row) {
+    const Mat3 m = facingForRow(row);
+    const double ph = col * M_PI / 2;
+    const double bob = 1.5 * std::fabs(std::sin(ph));
+    const Material brass = mat(pal::brass, 0.45, 0.4), dark = mat(pal::brassDeep, 0.4, 0.3);
+    const V3 body{0, 0, 24 + bob};
+    st.shadowBlob({0, 0, 0}, 20, 8);
+    for (int i = 0; i < 2; ++i) {
+        const double side = i == 0 ? -1 : 1;
+        const double swing = 0.5 * std::cos(ph) * side;
+        const V3 hip = body + m * V3{0, side * 8, -10};
+        const V3 foot = m * V3{std::sin(swing) * 6 + 2, side * 9, 3};
+        const double d = dot(m * V3{0, side, 0}, V3{0, 1, 0}) * 5 - 20;
+        st.limb(d, hip, foot + V3{0, 0, 2}, 3, 2.5, mat(pal::slate));
+        st.ellipsoid(d + 0.1, foot, m * V3{6, 0, 0}, m * V3{0, 4, 0}, {0, 0, 3}, dark);
+    }
+    st.ball(0, body, 17, brass);
+    // A band of rivets round the middle.
+    for (int i = 0; i < 12; ++i) {
+        const double a = i * M_PI / 6;
+        const V3 n = m * V3{std::cos(a), std::sin(a), 0};
+        if (facingCamera(n) < 0.1) continue;
+        st.disc(0.5, body + n * 17, n, 1.3, 1.3, pal::brassDeep);
+    }
+    // Arms waving a little as it walks.
+    for (int i = 0; i < 2; ++i) {
+        const double side = i == 0 ? -1 : 1;
+        const V3 sh = body + m * V3{0, side * 15, 2};
+        const V3 hand = sh + m * V3{std::sin(ph) * side * 5 + 3, side * 6, -9};
+        const double d = dot(m * V3{0, side, 0}, V3{0, 1, 0}) * 20;
+        st.limb(d, sh, hand, 2.4, 2.0, mat(pal::steel, 0.45, 0.4));
+        st.ball(d + 0.1, hand, 3.5, dark);
+    }
+    const V3 fwd = m * V3{1, 0, 0};
+    if (facingCamera(fwd) > 0) {
+        const V3 eyeN = m * V3{1, 0, 0.25};
+        const V3 eyeP = body + normalised(eyeN) * 17;
+        st.disc(1, eyeP, eyeN, 8.5, 8.5, pal::outline);
+        st.disc(1.01, eyeP, eyeN, 7.3, 7.3, pal::brassDeep);
+        st.disc(1.02, eyeP, eyeN, 5.6, 5.6, pal::teal);
+        st.disc(1.03, eyeP, eyeN, 2.6, 2.6, pal::tealGlow);
+        st.disc(1.04, eyeP + V3{-1.5, 0, 2}, eyeN, 1.4, 1.4, pal::white);
+    } else {
+        const V3 backN = m * V3{-1, 0, 0.1};
+        const V3 p = body + normalised(backN) * 17;
+        st.disc(1, p, backN, 6, 4.5, pal::brassDeep);
+        for (int j = -1; j <= 1; ++j) {
+            const V3 q = p + m * V3{0, 0, j * 2.2};
+            const V2 a = st.screen(q + m * V3{0, -3.5, 0}), b = st.screen(q + m * V3{0, 3.5, 0});
+            st.custom(1.1, [=](cairo_t* c) {
+                strokePath(c, [&](cairo_t* c2) { cairo_move_to(c2, a.x, a.y); cairo_line_to(c2, b.x, b.y); },
+                           pal::outline, 1.2);
+            });
+        }
+    }
+    // Antenna with a glowing tip, swaying.
+    const V3 base = body + V3{0, 0, 16};
+    const V3 tip = base + m * V3{std::sin(ph) * 3, 0, 0} + V3{0, 0, 14};
+    st.limb(2, base, tip, 1.2, 1.0, mat(pal::steel));
+    st.ball(2.1, tip, 3.2, mat(pal::tealGlow, 0.3, 0.3), 1.2);
+    const V2 g = st.screen(tip);
+    st.custom(2.2, [=](cairo_t* c) { glow(c, g.x, g.y, 10, pal::tealGlow, col % 2 ? 0.3 : 0.55); });
+}
 
 void drawCast(Output& out) {
     personSheet(out, "Sprites/Tamsin/tamsin.png", tamsin(), 0.5, false);

@@ -15,13 +15,11 @@
 #include <cmath>
 
 #include "Generators.h"
-#include "Humanoid.h"
+#include "Cast.h"
 
 namespace art {
 
-namespace {
-
-Style yelbor() {
+Style yelborStyle() {
     Style s;
     s.scale = 1.3;
     s.headR = 22;
@@ -43,6 +41,8 @@ Style yelbor() {
     s.scabbard = true;
     return s;
 }
+
+namespace {
 
 Pose standing() {
     Pose p;
@@ -258,11 +258,13 @@ Pose diePose(int f) {
             break;
         case 2:
             p.fall = 0.95;
+            p.headNod = 0.45;
             p.legL = p.legR = {0.35, 0.05, 0.55};
             p.armL = p.armR = {1.3, 1.2, 0.3};
             break;
         case 3:
             p.fall = 1.45;
+            p.headNod = 0.85;
             p.lift = 3;
             p.legL = p.legR = {0.45, 0.06, 0.45};
             p.armL = p.armR = {1.6, 1.3, 0.3};
@@ -270,6 +272,7 @@ Pose diePose(int f) {
             break;
         default:
             p.fall = 1.57;
+            p.headNod = 0.95;
             p.legL = {0.2, 0.15, 0.2};
             p.legR = {0.15, 0.12, 0.25};
             p.armL = p.armR = {1.5, 1.35, 0.2};
@@ -292,7 +295,7 @@ void heroSheet(Output& out, const std::string& suffix, int cols, int rows, Pose 
     s.rowNames = kFacingRows;
     s.rowNames.resize(rows);
     s.footBox = true;
-    const Style style = yelbor();
+    const Style style = yelborStyle();
     setView(kPeopleView);
     out.sheet(s, [&](cairo_t* cr, int col, int row) {
         const V2 o = footPoint(256, 256);

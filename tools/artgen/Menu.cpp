@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "Generators.h"
+#include "Cast.h"
 #include "Panels.h"
 
 namespace art {
@@ -193,6 +194,19 @@ void drawBackground(Output& out) {
         cairo_close_path(cr);
         setColour(cr, hex(0x1f1826));
         cairo_fill(cr);
+        // Yelbor and Cog on the near moor, looking up at the works.
+        setView(kPeopleView);
+        {
+            Pose p;
+            p.armL = {0.05, 0.14, 0.3};
+            p.armR = {-0.1, 0.3, 0.5};
+            Stage st(470, 740, 0.85);
+            buildHumanoid(st, yelborStyle(), p, facingForRow(2));
+            st.paint(cr);
+            Stage cog(540, 748, 1.05);
+            buildCog(cog, 0, 2);
+            cog.paint(cr);
+        }
         cairo_pattern_t* v = cairo_pattern_create_radial(512, 384, 250, 512, 384, 700);
         cairo_pattern_add_color_stop_rgba(v, 0, 0, 0, 0, 0);
         cairo_pattern_add_color_stop_rgba(v, 1, 0.05, 0.03, 0.08, 0.65);

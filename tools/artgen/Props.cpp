@@ -38,7 +38,7 @@ void drawCrate(Output& out) {
         Stage st(o.x, o.y);
         // The box stands square to the screen diagonals, like the floor's
         // diamonds: corners left, front, right and back.
-        const double a = 16.5 * std::sqrt(2.0), h = 38;
+        const double a = 16.5 * std::sqrt(2.0), h = 48;
         const V3 L{-a, 0, 0}, R{a, 0, 0}, F{0, a / kViewSin, 0}, B{0, -a / kViewSin, 0}, H{0, 0, h};
         st.shadowBlob({4, 6, 0}, 34, 20);
         const Rgb wood = hex(0xa8743f);
@@ -132,7 +132,7 @@ void drawSwitch(Output& out) {
         const bool on = row == 1;
         st.shadowBlob({3, 3, 0}, 20, 8);
         // A stone plinth with a brass cap.
-        const double a = 8 * std::sqrt(2.0), h = 14;
+        const double a = 8 * std::sqrt(2.0), h = 24;
         const V3 L{-a, 0, 0}, R{a, 0, 0}, F{0, a / kViewSin, 0}, B{0, -a / kViewSin, 0}, H{0, 0, h};
         face(st, 1, {L, F, F + H, L + H}, pal::stone, {-1, 1, 0});
         face(st, 1, {F, R, R + H, F + H}, pal::stone, {1, 1, 0});
@@ -141,10 +141,10 @@ void drawSwitch(Output& out) {
         const V3 pivot{0, 0, h + 2};
         const double tilt = on ? 0.85 : -0.7;
         const V3 dir = normalised(V3{std::sin(tilt) * 0.7, std::sin(tilt) * 0.7, std::cos(tilt)});
-        const V3 top = pivot + dir * 30;
+        const V3 top = pivot + dir * 40;
         st.ball(3, pivot, 4.5, mat(pal::brassDeep));
         st.limb(4, pivot, top, 2.4, 2.0, mat(pal::steel, 0.45, 0.4));
-        st.ball(5, top, 5, mat(on ? pal::teal : pal::rose, 0.45, 0.4));
+        st.ball(5, top, 6, mat(on ? pal::teal : pal::rose, 0.45, 0.4));
         // A lamp on the plinth: dim rose when off, glowing teal when worked.
         const V3 lampP = F + V3{0, 0, h * 0.55} + V3{0, 0.6, 0};
         st.disc(2.5, lampP, {0, 1, 0.2}, 3.4, 3.4, pal::outline);

@@ -58,13 +58,13 @@ V2 footPoint(int frameW, int frameH) {
 
 V2 Stage::screen(V3 p) const {
     V2 s = project(p);
-    return {s.x + ox_, s.y + oy_};
+    return {s.x * k_ + ox_, s.y * k_ + oy_};
 }
 
 PathFn Stage::ellipsoidPath(V3 c, V3 a1, V3 a2, V3 a3) const {
     // The outline of an ellipsoid under a parallel projection is the ellipse
     // whose covariance is the sum of the projected axes' outer products.
-    V2 m[3] = {project(a1), project(a2), project(a3)};
+    V2 m[3] = {project(a1 * k_), project(a2 * k_), project(a3 * k_)};
     double sxx = 0, sxy = 0, syy = 0;
     for (const V2& v : m) {
         sxx += v.x * v.x;
@@ -80,6 +80,8 @@ PathFn Stage::ellipsoidPath(V3 c, V3 a1, V3 a2, V3 a3) const {
 
 PathFn Stage::limbPath(V3 a, V3 b, double ra, double rb) const {
     const V2 pa = screen(a), pb = screen(b);
+    ra *= k_;
+    rb *= k_;
     const double dx = pb.x - pa.x, dy = pb.y - pa.y, d = std::sqrt(dx * dx + dy * dy);
     if (d <= std::fabs(ra - rb) + 1e-6) {
         const V2 c = ra >= rb ? pa : pb;
@@ -190,7 +192,7 @@ void Stage::custom(double depth, std::function<void(cairo_t*)> paint) {
 
 void Stage::shadowBlob(V3 groundPoint, double rx, double ry) {
     groundPoint.z = 0;
-    shadows_.push_back(Blob{screen(groundPoint), rx, ry});
+    shadows_.push_back(Blob{screen(groundPoint), rx * k_, ry * k_});
 }
 
 void Stage::paint(cairo_t* cr) {

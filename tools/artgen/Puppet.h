@@ -60,7 +60,8 @@ V2 footPoint(int frameW, int frameH);
 
 class Stage {
 public:
-    Stage(double originX, double originY) : ox_(originX), oy_(originY) {}
+    // `scale` enlarges everything placed on the stage about its origin.
+    Stage(double originX, double originY, double scale = 1.0) : ox_(originX), oy_(originY), k_(scale) {}
 
     V2 screen(V3 p) const;
 
@@ -102,7 +103,7 @@ private:
         V2 c;
         double rx, ry;
     };
-    double ox_, oy_;
+    double ox_, oy_, k_;
     std::vector<Part> parts_;
     std::vector<Blob> shadows_;
 };
