@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "KitQuad.h"
 #include "TestData.h"
 #include "TestPng.h"
 #include "ofHeadless.h"
@@ -17,19 +18,6 @@ namespace {
 
 const int kSceneW = 3000, kSceneH = 2000;
 
-ofMesh quad(float x, float y, float w, float h, float sx, float sy, float alpha) {
-    ofMesh m;
-    const ofVec3f pos[4] = {{x, y, 0}, {x + w, y, 0}, {x, y + h, 0}, {x + w, y + h, 0}};
-    const ofVec2f tex[4] = {{sx, sy}, {sx + w, sy}, {sx, sy + h}, {sx + w, sy + h}};
-    for (int k = 0; k < 4; ++k) {
-        m.addVertex(pos[k]);
-        m.addIndex(static_cast<ofIndexType>(k));
-        m.addColor(ofFloatColor(1, 1, 1, alpha));
-    }
-    for (int k = 0; k < 4; ++k) m.addTexCoord(tex[k]);
-    for (int k = 0; k < 4; ++k) m.addNormal(ofVec3f(0, 0, 1));
-    return m;
-}
 
 // The pictures of a level, written once into a data folder of their own.
 struct Level {
@@ -65,13 +53,13 @@ struct Level {
              icon.loadImage("icon.png") && textBox.loadImage("textbox.png") &&
              largeFont.loadFont("Scripts/PalatinoLinotype.ttf", 18, true, false, false, 0.3f, 0) &&
              smallFont.loadFont("Scripts/PalatinoLinotype.ttf", 13, true, false, false, 0.3f, 0);
-        backgroundQuad.setMesh(quad(0, 0, kSceneW, kSceneH, 0, 0, 1), GL_STATIC_DRAW);
-        upperQuad.setMesh(quad(0, 0, kSceneW, kSceneH, 0, 0, 1), GL_STATIC_DRAW);
-        textBoxQuad.setMesh(quad(0, 0, 1024, 140, 0, 0, 0.9f), GL_DYNAMIC_DRAW);
+        backgroundQuad.setMesh(spriteQuadMesh(0, 0, kSceneW, kSceneH, 0, 0, 1), GL_STATIC_DRAW);
+        upperQuad.setMesh(spriteQuadMesh(0, 0, kSceneW, kSceneH, 0, 0, 1), GL_STATIC_DRAW);
+        textBoxQuad.setMesh(spriteQuadMesh(0, 0, 1024, 140, 0, 0, 0.9f), GL_DYNAMIC_DRAW);
         for (int i = 0; i < 30; ++i)
             sprites.push_back([&] {
                 ofVbo v;
-                v.setMesh(quad(0, 0, 256, 256, 256.0f * (i % 8), 256.0f * (i / 8 % 8), i % 3 ? 1.0f : 0.6f),
+                v.setMesh(spriteQuadMesh(0, 0, 256, 256, 256.0f * (i % 8), 256.0f * (i / 8 % 8), i % 3 ? 1.0f : 0.6f),
                           GL_DYNAMIC_DRAW);
                 return v;
             }());

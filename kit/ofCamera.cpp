@@ -41,7 +41,10 @@ void ofCamera::begin(ofRectangle viewport) {
     glLoadIdentity();
     const float f = 1.0f / std::tan(fov_ * 0.5f * 3.14159265358979f / 180.0f);
     const float aspect = viewport.height > 0 ? viewport.width / viewport.height : 1.0f;
-    const float n = nearDist_, fa = farDist_;
+    // Without setupPerspective the clipping distances follow this viewport.
+    const float dist = distanceFilling(viewport.height, fov_);
+    const float n = nearDist_ > 0 ? nearDist_ : dist / 10;
+    const float fa = farDist_ > 0 ? farDist_ : dist * 10;
     // Column-major perspective; with vFlip the y axis points down the screen.
     const float ySign = vFlip_ ? -1.0f : 1.0f;
     const GLfloat m[16] = {f / aspect, 0, 0, 0,

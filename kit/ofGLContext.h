@@ -1,6 +1,4 @@
 #pragma once
-#include "ofTypes.h"
-
 // Inside the kit: which OpenGL context (if any) is current and what it draws
 // into. The window and the offscreen target report here; drawing code asks
 // here before touching GL, so nothing draws without a context.
@@ -17,8 +15,6 @@ bool ofGLHasContext();
 // Counts contexts made so far; GL names are valid only in the generation that made them.
 unsigned ofGLContextGeneration();
 
-// The current tint (0..1 channels), as ofSetColor last set it.
-ofColor_<float> ofGLTint();
 // Around a draw whose vertices carry colours: fixed-function GL would let the
 // vertex colours replace the tint, so a small program multiplies them (and the
 // bound rectangle texture, if any) by it.

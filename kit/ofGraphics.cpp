@@ -72,8 +72,6 @@ bool ensureTintProgram() {
 bool tintIsWhite() { return tint.r == 1 && tint.g == 1 && tint.b == 1 && tint.a == 1; }
 }  // namespace
 
-ofColor_<float> ofGLTint() { return tint; }
-
 void ofGLBeginTintedVertexColours(bool vertexColours) {
     if (!hasContext || !vertexColours || tintIsWhite() || !ensureTintProgram()) return;
     glUseProgram(tintProgram);

@@ -113,7 +113,10 @@ TEST(KitImage, UnreadableFilesLeaveAnEmptyPictureAndSayWhichFile) {
     dir.write("huge.png", forgedPngHeader(200000, 200000));
     dir.write("zero.png", forgedPngHeader(0, 10));
     writeTestPng(dir.root() + "good.png", 2, 2, patternPixel);
-    for (const char* name : {"missing.png", "broken.png", "text.png", "huge.png", "zero.png"}) {
+    writeTestPng(dir.root() + "whole.png", 64, 64, patternPixel);
+    std::string whole = dir.read("whole.png");
+    dir.write("cut.png", whole.substr(0, whole.size() / 2));
+    for (const char* name : {"missing.png", "broken.png", "text.png", "huge.png", "zero.png", "cut.png"}) {
         ofImage img;
         ASSERT_TRUE(img.loadImage("good.png"));  // a failed load also empties a loaded picture
         testing::internal::CaptureStderr();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "KitQuad.h"
 #include "TestData.h"
 #include "TestPng.h"
 #include "ofHeadless.h"
@@ -31,6 +32,11 @@ protected:
         ofHeadlessEnd();
     }
     void grab() { frame_ = ofHeadlessGrabPixels(); }
+    // Loads a w x h picture of one colour, written into the test's data folder.
+    void loadFlat(ofImage& img, const std::string& name, int w, int h, Rgba colour) {
+        writeTestPng(dir_.root() + name, w, h, [colour](int, int) { return colour; });
+        ASSERT_TRUE(img.loadImage(name));
+    }
     Px at(int x, int y) const {
         const unsigned char* p = frame_.getPixels() + (static_cast<size_t>(y) * frame_.getWidth() + x) * 4;
         return Px{p[0], p[1], p[2], p[3]};
@@ -64,22 +70,6 @@ namespace {
 Rgba texel(int x, int y) {
     return Rgba{static_cast<unsigned char>(20 + x * 30), static_cast<unsigned char>(10 + y * 40),
                 static_cast<unsigned char>(100 + x + y), static_cast<unsigned char>(255 - 20 * x)};
-}
-
-// The sprite quad the game builds: four corners as a triangle strip, pixel
-// texture coordinates, white vertex colours carrying the alpha.
-ofMesh spriteQuad(float x, float y, float w, float h, float sx, float sy, float alpha) {
-    ofMesh m;
-    const ofVec3f pos[4] = {{x, y, 0}, {x + w, y, 0}, {x, y + h, 0}, {x + w, y + h, 0}};
-    const ofVec2f tex[4] = {{sx, sy}, {sx + w, sy}, {sx, sy + h}, {sx + w, sy + h}};
-    for (int k = 0; k < 4; ++k) {
-        m.addVertex(pos[k]);
-        m.addIndex(static_cast<ofIndexType>(k));
-        m.addColor(ofFloatColor(1, 1, 1, alpha));
-    }
-    for (int k = 0; k < 4; ++k) m.addTexCoord(tex[k]);
-    for (int k = 0; k < 4; ++k) m.addNormal(ofVec3f(0, 0, 1));
-    return m;
 }
 
 }  // namespace
@@ -117,7 +107,7 @@ TEST_F(Render, SpriteQuadBlendsTexelsByVertexAlpha) {
     ofEnableAlphaBlending();
     ofVbo vbo;
     // The second 8x4 frame, at half opacity, moved by the matrix stack.
-    vbo.setMesh(spriteQuad(0, 0, 8, 4, 8, 0, 0.5f), GL_DYNAMIC_DRAW);
+    vbo.setMesh(spriteQuadMesh(0, 0, 8, 4, 8, 0, 0.5f), GL_DYNAMIC_DRAW);
     ofCamera cam;
     cam.setupPerspective();
     cam.begin(ofGetCurrentViewport());
@@ -136,11 +126,10 @@ TEST_F(Render, SpriteQuadBlendsTexelsByVertexAlpha) {
 }
 
 TEST_F(Render, TintMultipliesPicturesAndVertexColours) {
-    writeTestPng(dir_.root() + "grey.png", 4, 4, [](int, int) { return Rgba{200, 200, 200, 255}; });
     ofImage img;
-    ASSERT_TRUE(img.loadImage("grey.png"));
+    loadFlat(img, "grey.png", 4, 4, Rgba{200, 200, 200, 255});
     ofVbo vbo;
-    vbo.setMesh(spriteQuad(20, 0, 4, 4, 0, 0, 1), GL_STATIC_DRAW);
+    vbo.setMesh(spriteQuadMesh(20, 0, 4, 4, 0, 0, 1), GL_STATIC_DRAW);
     ofSetColor(255, 128, 0);
     img.draw(0, 0);
     img.getTextureReference().bind();
@@ -210,11 +199,9 @@ TEST_F(Render, VertexBufferDrawsWhatItsMeshHeld) {
 }
 
 TEST_F(Render, CopiedPictureKeepsItsOwnTexture) {
-    writeTestPng(dir_.root() + "a.png", 4, 4, [](int, int) { return Rgba{255, 0, 0, 255}; });
-    writeTestPng(dir_.root() + "b.png", 4, 4, [](int, int) { return Rgba{0, 0, 255, 255}; });
     ofImage a, b;
-    ASSERT_TRUE(a.loadImage("a.png"));
-    ASSERT_TRUE(b.loadImage("b.png"));
+    loadFlat(a, "a.png", 4, 4, Rgba{255, 0, 0, 255});
+    loadFlat(b, "b.png", 4, 4, Rgba{0, 0, 255, 255});
     b.draw(0, 0);  // b's texture now exists on the GL side
     b = a;         // and must show a's pixels from now on
     ASSERT_TRUE(a.loadImage("b.png"));
@@ -226,11 +213,10 @@ TEST_F(Render, CopiedPictureKeepsItsOwnTexture) {
 }
 
 TEST_F(Render, PicturesAndBuffersSurviveANewContext) {
-    writeTestPng(dir_.root() + "a.png", 4, 4, [](int, int) { return Rgba{255, 0, 0, 255}; });
     ofImage img;
-    ASSERT_TRUE(img.loadImage("a.png"));
+    loadFlat(img, "a.png", 4, 4, Rgba{255, 0, 0, 255});
     ofVbo vbo;
-    vbo.setMesh(spriteQuad(10, 0, 4, 4, 0, 0, 1), GL_STATIC_DRAW);
+    vbo.setMesh(spriteQuadMesh(10, 0, 4, 4, 0, 0, 1), GL_STATIC_DRAW);
     img.draw(0, 0);
     vbo.draw(GL_TRIANGLE_STRIP, 0, 4);
     ofHeadlessEnd();
