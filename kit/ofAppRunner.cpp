@@ -33,7 +33,12 @@ void onResized(int width, int height) {
     if (runningApp && !exitRequested) runningApp->windowResized(width, height);
 }
 
-void onClosed() { exitRequested = true; }
+// The window (and its context) is gone: what the application frees on the way
+// out must not reach for GL.
+void onClosed() {
+    exitRequested = true;
+    ofGLContextDetached();
+}
 }  // namespace
 
 void ofSetupOpenGL(ofAppGlutWindow*, int width, int height, int screenMode) {

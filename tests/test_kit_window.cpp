@@ -206,6 +206,7 @@ TEST_F(VirtualScreen, HeldArrowRepeatsPressesThenOneReleaseAndEscapeEnds) {
     ASSERT_GE(seen.sizes.size(), 2u);
     EXPECT_EQ(seen.sizes[0], std::make_pair(1024, 768));
     EXPECT_EQ(seen.sizes.back(), std::make_pair(1024, 758));
+    EXPECT_LE(seen.sizes.size(), 3u) << "answering a resize must not start another";
     EXPECT_EQ(ofGetWindowWidth(), 1024);
     EXPECT_EQ(ofGetWindowHeight(), 758);
 }
