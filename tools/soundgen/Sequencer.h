@@ -2,10 +2,11 @@
 // A pattern sequencer on a bar grid. Parts are written as text, one token a
 // step: note names ("C4", "F#5", "Bb3"), "." a rest, "-" holds the note
 // before; drum lines use one character a step ("x" full, "o" softer, "i"
-// ghost, "." nothing). Chord lines name one chord a bar ("Am", "D7",
-// "F#m", "Asus4", "D/F#") and patterns over them use chord letters: "r" root,
-// "t" third, "f" fifth, "s" the fourth chord tone (or the octave), upper case
-// an octave higher, digits the n-th tone counted up through the octaves.
+// ghost, "." nothing). Chord lines name one chord a bar ("Am", "D7", "F#m",
+// "Asus4", "D/F#") and patterns over them use chord letters: "b" the bass
+// note, "r" root, "t" third, "f" fifth, "s" the fourth chord tone (or the
+// octave), upper case an octave higher, digits the n-th tone counted up
+// through the octaves. "|" marks bars for the reader only.
 
 #include <string>
 #include <vector>
