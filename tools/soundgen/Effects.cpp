@@ -16,8 +16,9 @@ Stereo oneShot(double seconds, float room, Draw draw) {
     Mix mix(secToFrames(seconds), false);
     draw(mix);
     Stereo out = mixDown(mix, room, 0.5f, 0.1, 0.0f);
-    // A few milliseconds of silence before the attack: an MP3 frame that
-    // starts on a hit smears noise into the very first samples.
+    // 12 ms of silence before the attack: the encoder smears a hit's noise
+    // back over a granule, and with the hit at the very start that noise
+    // would be the first thing heard.
     const long lead = secToFrames(0.012);
     out.l.insert(out.l.begin(), lead, 0.0f);
     out.r.insert(out.r.begin(), lead, 0.0f);
