@@ -147,6 +147,32 @@ void ellipsePath(cairo_t* cr, double cx, double cy, double rx, double ry, double
     cairo_restore(cr);
 }
 
+void gearPath(cairo_t* cr, double cx, double cy, int teeth, double rInner, double rOuter, double turn) {
+    const double step = M_PI / teeth, half = step * 0.5;
+    cairo_new_sub_path(cr);
+    for (int i = 0; i < 2 * teeth; ++i) {
+        const double a = turn + i * step;
+        const double r = i % 2 ? rInner : rOuter;
+        cairo_line_to(cr, cx + r * std::cos(a - half), cy + r * std::sin(a - half));
+        cairo_line_to(cr, cx + r * std::cos(a + half), cy + r * std::sin(a + half));
+    }
+    cairo_close_path(cr);
+}
+
+void fillGradient(cairo_t* cr, double x0, double y0, double x1, double y1, std::initializer_list<Stop> stops) {
+    cairo_pattern_t* g = cairo_pattern_create_linear(x0, y0, x1, y1);
+    for (const Stop& st : stops) cairo_pattern_add_color_stop_rgba(g, st.at, st.c.r, st.c.g, st.c.b, st.alpha);
+    cairo_set_source(cr, g);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+}
+
+void polyPath(cairo_t* cr, const std::vector<std::pair<double, double>>& pts, bool closed) {
+    cairo_new_sub_path(cr);
+    for (const auto& p : pts) cairo_line_to(cr, p.first, p.second);
+    if (closed) cairo_close_path(cr);
+}
+
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
     r = std::min(r, std::min(w, h) / 2);
     cairo_new_sub_path(cr);
@@ -244,14 +270,7 @@ void textEmbossed(cairo_t* cr, const std::string& s, double x, double y, double 
     cairo_stroke(cr);
     path(0, 0);
     // A vertical sheen: lit at the top, deeper at the baseline.
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, y - size * 0.75, 0, y);
-    const Rgb top = lighter(fill, 0.45), bottom = darker(fill, 0.18);
-    cairo_pattern_add_color_stop_rgb(p, 0, top.r, top.g, top.b);
-    cairo_pattern_add_color_stop_rgb(p, 0.55, fill.r, fill.g, fill.b);
-    cairo_pattern_add_color_stop_rgb(p, 1, bottom.r, bottom.g, bottom.b);
-    cairo_set_source(cr, p);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
+    fillGradient(cr, 0, y - size * 0.75, 0, y, {{0, lighter(fill, 0.45)}, {0.55, fill}, {1, darker(fill, 0.18)}});
     cairo_new_path(cr);
 }
 

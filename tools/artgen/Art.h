@@ -7,8 +7,10 @@
 
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <future>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace art {
@@ -70,6 +72,17 @@ void softShadow(cairo_t* cr, double cx, double cy, double rx, double ry, double 
 void glow(cairo_t* cr, double cx, double cy, double r, Rgb c, double alpha);
 
 void ellipsePath(cairo_t* cr, double cx, double cy, double rx, double ry, double angle = 0.0);
+// A toothed wheel: `teeth` teeth between radii rInner and rOuter, turned by `turn`.
+void gearPath(cairo_t* cr, double cx, double cy, int teeth, double rInner, double rOuter, double turn = 0.0);
+
+struct Stop {
+    double at;
+    Rgb c;
+    double alpha = 1.0;
+};
+// Fills the current path with a linear gradient from (x0, y0) to (x1, y1).
+void fillGradient(cairo_t* cr, double x0, double y0, double x1, double y1, std::initializer_list<Stop> stops);
+void polyPath(cairo_t* cr, const std::vector<std::pair<double, double>>& pts, bool closed);
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
 
 // A small deterministic random source for textures and scatter.

@@ -106,13 +106,7 @@ Pose idle(int f, double armR) {
 }
 
 void personSheet(Output& out, const std::string& path, const Style& style, double armR, bool lanternArm) {
-    Sheet s;
-    s.path = path;
-    s.frameW = s.frameH = 256;
-    s.cols = 4;
-    s.rows = 4;
-    s.rowNames = kRows;
-    s.footBox = true;
+    Sheet s{path, 256, 256, 4, 4, kRows, true};
     setView(kPeopleView);
     out.sheet(s, [&](cairo_t* cr, int col, int row) {
         const V2 o = footPoint(256, 256);
@@ -125,13 +119,7 @@ void personSheet(Output& out, const std::string& path, const Style& style, doubl
 }
 
 void drawCog(Output& out) {
-    Sheet s;
-    s.path = "Sprites/Cog/cog.png";
-    s.frameW = s.frameH = 128;
-    s.cols = 4;
-    s.rows = 4;
-    s.rowNames = kRows;
-    s.footBox = true;
+    Sheet s{"Sprites/Cog/cog.png", 128, 128, 4, 4, kRows, true};
     setView(kPeopleView);
     out.sheet(s, [](cairo_t* cr, int col, int row) {
         const V2 o = footPoint(128, 128);
@@ -192,11 +180,7 @@ void buildCog(Stage& st, int col, int row) {
         st.disc(1, p, backN, 6, 4.5, pal::brassDeep);
         for (int j = -1; j <= 1; ++j) {
             const V3 q = p + m * V3{0, 0, j * 2.2};
-            const V2 a = st.screen(q + m * V3{0, -3.5, 0}), b = st.screen(q + m * V3{0, 3.5, 0});
-            st.custom(1.1, [=](cairo_t* c) {
-                strokePath(c, [&](cairo_t* c2) { cairo_move_to(c2, a.x, a.y); cairo_line_to(c2, b.x, b.y); },
-                           pal::outline, 1.2);
-            });
+            st.line(1.1, q + m * V3{0, -3.5, 0}, q + m * V3{0, 3.5, 0}, pal::outline, 1.2);
         }
     }
     // Antenna with a glowing tip, swaying.

@@ -287,12 +287,7 @@ Pose diePose(int f) {
 const std::vector<std::string> kFacingRows = {"down-left", "down-right", "up-right", "up-left"};
 
 void heroSheet(Output& out, const std::string& suffix, int cols, int rows, Pose (*pose)(int)) {
-    Sheet s;
-    s.path = "Sprites/Yelbor/yelbor" + suffix + ".png";
-    s.frameW = s.frameH = 256;
-    s.cols = cols;
-    s.rows = rows;
-    s.rowNames = kFacingRows;
+    Sheet s{"Sprites/Yelbor/yelbor" + suffix + ".png", 256, 256, cols, rows, kFacingRows};
     s.rowNames.resize(rows);
     s.footBox = true;
     const Style style = yelborStyle();

@@ -41,15 +41,8 @@ void bolt(cairo_t* cr, double cx, double cy, double r) {
 void bar(cairo_t* cr, int w, int h, Rgb fill, void (*symbol)(cairo_t*, double, double, double)) {
     const double capW = 33;
     // Fill.
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
-    const Rgb top = lighter(fill, 0.45), mid = fill, bottom = darker(fill, 0.45);
-    cairo_pattern_add_color_stop_rgb(g, 0, top.r, top.g, top.b);
-    cairo_pattern_add_color_stop_rgb(g, 0.45, mid.r, mid.g, mid.b);
-    cairo_pattern_add_color_stop_rgb(g, 1, bottom.r, bottom.g, bottom.b);
     roundedRect(cr, capW - 6, 4, w - capW + 4, h - 8, 4);
-    cairo_set_source(cr, g);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
+    fillGradient(cr, 0, 0, 0, h, {{0, lighter(fill, 0.45)}, {0.45, fill}, {1, darker(fill, 0.45)}});
     // Gloss line and notches every ten points of the bar.
     setColour(cr, pal::white, 0.45);
     roundedRect(cr, capW - 2, 5.5, w - capW - 4, 3, 1.5);
@@ -75,11 +68,7 @@ void bar(cairo_t* cr, int w, int h, Rgb fill, void (*symbol)(cairo_t*, double, d
 }
 
 void drawLoading(Output& out) {
-    Sheet s;
-    s.path = "Sprites/Util/loading.png";
-    s.frameW = s.frameH = 128;
-    s.cols = 5;
-    s.rowNames = {"0 nothing .. 4 done"};
+    Sheet s{"Sprites/Util/loading.png", 128, 128, 5, 1, {"0 nothing .. 4 done"}};
     out.sheet(s, [](cairo_t* cr, int f, int) {
         const double cx = 64, cy = 64;
         // Bezel and glass face.
@@ -109,25 +98,9 @@ void drawLoading(Output& out) {
             if (lit) glow(cr, cx + 33 * std::cos((a0 + a1) / 2), cy + 33 * std::sin((a0 + a1) / 2), 20,
                           pal::tealGlow, 0.35);
         }
-        // A cog at the centre, turned a tooth further each step.
+        // A cog at the centre, turned half a tooth further each step.
         const double turn = f * M_PI / 16;
-        cairo_new_path(cr);
-        for (int i = 0; i < 16; ++i) {
-            const double a = turn + i * M_PI / 8;
-            const double r = i % 2 ? 14 : 19;
-            cairo_line_to(cr, cx + r * std::cos(a - 0.18), cy + r * std::sin(a - 0.18));
-            cairo_line_to(cr, cx + r * std::cos(a + 0.18), cy + r * std::sin(a + 0.18));
-        }
-        cairo_close_path(cr);
-        PathFn cog = [&](cairo_t* c) {
-            for (int i = 0; i < 16; ++i) {
-                const double a = turn + i * M_PI / 8;
-                const double r = i % 2 ? 14 : 19;
-                cairo_line_to(c, cx + r * std::cos(a - 0.2), cy + r * std::sin(a - 0.2));
-                cairo_line_to(c, cx + r * std::cos(a + 0.2), cy + r * std::sin(a + 0.2));
-            }
-            cairo_close_path(c);
-        };
+        PathFn cog = [&](cairo_t* c) { gearPath(c, cx, cy, 8, 14, 19, turn); };
         paintShaded(cr, cog, mat(f == 4 ? lighter(pal::brass, 0.2) : pal::brass, 0.45, 0.4), 12, 1.5);
         paintShaded(cr, [&](cairo_t* c) { ellipsePath(c, cx, cy, 5, 5); }, mat(pal::tealDeep), 4, 1.2);
         // Glass sheen.
@@ -142,11 +115,7 @@ void drawLoading(Output& out) {
 }
 
 void drawSubBar(Output& out) {
-    Sheet s;
-    s.path = "Sprites/Util/subbar.png";
-    s.frameW = 780;
-    s.frameH = 48;
-    s.rowNames = {"HUD frame"};
+    Sheet s{"Sprites/Util/subbar.png", 780, 48, 1, 1, {"HUD frame"}};
     out.sheet(s, [](cairo_t* cr, int, int) {
         // The plate behind everything, brass-rimmed, open to the window's
         // bottom edge.
@@ -163,15 +132,7 @@ void drawSubBar(Output& out) {
         }
         // The counter's brass cog beside the "0".
         const double cx = 236, cy = 29;
-        PathFn cog = [=](cairo_t* c) {
-            for (int i = 0; i < 12; ++i) {
-                const double a = i * M_PI / 6;
-                const double r = i % 2 ? 6 : 8.5;
-                cairo_line_to(c, cx + r * std::cos(a - 0.25), cy + r * std::sin(a - 0.25));
-                cairo_line_to(c, cx + r * std::cos(a + 0.25), cy + r * std::sin(a + 0.25));
-            }
-            cairo_close_path(c);
-        };
+        PathFn cog = [=](cairo_t* c) { gearPath(c, cx, cy, 6, 6, 8.5); };
         paintShaded(cr, cog, mat(pal::brass, 0.45, 0.4), 6, 1.2);
         paintFlat(cr, [=](cairo_t* c) { ellipsePath(c, cx, cy, 2.2, 2.2); }, pal::outline);
         // Ten item sockets under the icons at 395 + 46k, 737.
@@ -185,26 +146,14 @@ void drawSubBar(Output& out) {
 }
 
 void drawBars(Output& out) {
-    Sheet h;
-    h.path = "Sprites/Util/Icons/healthbar_overlay.png";
-    h.frameW = 230;
-    h.frameH = 23;
-    h.rowNames = {"health"};
+    Sheet h{"Sprites/Util/Icons/healthbar_overlay.png", 230, 23, 1, 1, {"health"}};
     out.sheet(h, [](cairo_t* cr, int, int) { bar(cr, 230, 23, pal::rose, heart); });
-    Sheet st;
-    st.path = "Sprites/Util/Icons/staminabar_overlay.png";
-    st.frameW = 230;
-    st.frameH = 24;
-    st.rowNames = {"stamina"};
+    Sheet st{"Sprites/Util/Icons/staminabar_overlay.png", 230, 24, 1, 1, {"stamina"}};
     out.sheet(st, [](cairo_t* cr, int, int) { bar(cr, 230, 24, hex(0x3cc0a0), bolt); });
 }
 
 void drawSwordIcon(Output& out) {
-    Sheet s;
-    s.path = "Sprites/Util/Icons/sword.png";
-    s.frameW = 34;
-    s.frameH = 30;
-    s.rowNames = {"sword"};
+    Sheet s{"Sprites/Util/Icons/sword.png", 34, 30, 1, 1, {"sword"}};
     out.sheet(s, [](cairo_t* cr, int, int) {
         cairo_translate(cr, 17, 15);
         cairo_rotate(cr, -M_PI / 4);
@@ -226,11 +175,7 @@ void drawSwordIcon(Output& out) {
 }
 
 void drawTextBox(Output& out) {
-    Sheet s;
-    s.path = "Sprites/Util/textbox.png";
-    s.frameW = 1024;
-    s.frameH = 140;
-    s.rowNames = {"text box"};
+    Sheet s{"Sprites/Util/textbox.png", 1024, 140, 1, 1, {"text box"}};
     // Lines are written from x 20 at baselines 19 to 119 of the panel.
     out.sheet(s, [](cairo_t* cr, int, int) { glassPanel(cr, 2, 2, 1020, 136, 12); });
 }

@@ -235,11 +235,7 @@ void buildHumanoid(Stage& st, const Style& s, const Pose& p, const Mat3& facing)
                  {base + flat * (3.2 * k), tip - dir * (6 * k) + flat * (3.0 * k), tip,
                   tip - dir * (6 * k) - flat * (3.0 * k), base - flat * (3.2 * k)},
                  mat(pal::steel, 0.42, 0.5), 3 * k, 1.3);
-        const V2 f0 = st.screen(base + dir * (3 * k)), f1 = st.screen(tip - dir * (9 * k));
-        st.custom(dd + 0.25, [=](cairo_t* cr) {
-            strokePath(cr, [&](cairo_t* c) { cairo_move_to(c, f0.x, f0.y); cairo_line_to(c, f1.x, f1.y); },
-                       hex(0x7d8b95), 1.2, 0.9);
-        });
+        st.line(dd + 0.25, base + dir * (3 * k), tip - dir * (9 * k), hex(0x7d8b95), 1.2, 0.9);
         st.limb(dd + 0.3, h + dir * (4 * k) - guardAxis * (8 * k),
                 h + dir * (4 * k) + guardAxis * (8 * k), 2.3 * k, 2.3 * k, mat(pal::brass));
         st.ball(dd + 0.35, hands[1], s.handR * k, skin);

@@ -28,15 +28,9 @@ struct Entry {
 void entryBar(cairo_t* cr, double x, double y, double w, double h, bool lit) {
     if (!lit) return;
     PathFn bar = [=](cairo_t* c) { roundedRect(c, x, y, w, h, h / 2); };
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, y, 0, y + h);
-    const Rgb a = hex(0x3fb9ad), b = hex(0x17605e);
-    cairo_pattern_add_color_stop_rgba(g, 0, a.r, a.g, a.b, 0.95);
-    cairo_pattern_add_color_stop_rgba(g, 1, b.r, b.g, b.b, 0.95);
     cairo_new_path(cr);
     bar(cr);
-    cairo_set_source(cr, g);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
+    fillGradient(cr, 0, y, 0, y + h, {{0, hex(0x3fb9ad), 0.95}, {1, hex(0x17605e), 0.95}});
     strokePath(cr, bar, pal::brass, 2);
     glow(cr, x + w / 2, y + h / 2, w * 0.55, pal::tealGlow, 0.12);
     // Brass arrows either side.
@@ -72,22 +66,12 @@ void page(cairo_t* cr, int w, const std::string& header, const std::vector<Entry
 }
 
 void drawBackground(Output& out) {
-    Sheet s;
-    s.path = "Sprites/Menu/menu_background.png";
-    s.frameW = 1024;
-    s.frameH = 768;
-    s.rowNames = {"background"};
+    Sheet s{"Sprites/Menu/menu_background.png", 1024, 768, 1, 1, {"background"}};
     out.sheet(s, [](cairo_t* cr, int, int) {
         // Dusk over the moor.
-        cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, 520);
-        const Rgb s0 = hex(0x1d2a4a), s1 = hex(0x5a4f78), s2 = hex(0xd9865a), s3 = hex(0xf2c27a);
-        cairo_pattern_add_color_stop_rgb(sky, 0, s0.r, s0.g, s0.b);
-        cairo_pattern_add_color_stop_rgb(sky, 0.45, s1.r, s1.g, s1.b);
-        cairo_pattern_add_color_stop_rgb(sky, 0.8, s2.r, s2.g, s2.b);
-        cairo_pattern_add_color_stop_rgb(sky, 1, s3.r, s3.g, s3.b);
-        cairo_set_source(cr, sky);
-        cairo_paint(cr);
-        cairo_pattern_destroy(sky);
+        cairo_rectangle(cr, 0, 0, 1024, 768);
+        fillGradient(cr, 0, 0, 0, 520,
+                     {{0, hex(0x1d2a4a)}, {0.45, hex(0x5a4f78)}, {0.8, hex(0xd9865a)}, {1, hex(0xf2c27a)}});
         glow(cr, 300, 470, 260, hex(0xffe0a0), 0.5);
         Rand rnd(7);
         for (int i = 0; i < 70; ++i) {
@@ -217,11 +201,7 @@ void drawBackground(Output& out) {
 }
 
 void drawTitle(Output& out) {
-    Sheet s;
-    s.path = "Sprites/Menu/title.png";
-    s.frameW = 560;
-    s.frameH = 160;
-    s.rowNames = {"title"};
+    Sheet s{"Sprites/Menu/title.png", 560, 160, 1, 1, {"title"}};
     out.sheet(s, [](cairo_t* cr, int, int) {
         textEmbossed(cr, "Quillmoor", 280, 104, 92, pal::brass, Align::Centre, 4);
         // A thin rule with a cog at its middle.
@@ -234,14 +214,7 @@ void drawTitle(Output& out) {
             cairo_rectangle(cr, side < 0 ? 71 : 301, 127, 188, 2);
             cairo_fill(cr);
         }
-        PathFn cog = [](cairo_t* c) {
-            for (int i = 0; i < 16; ++i) {
-                const double a = i * M_PI / 8, r = i % 2 ? 9 : 13;
-                cairo_line_to(c, 280 + r * std::cos(a - 0.2), 128 + r * std::sin(a - 0.2));
-                cairo_line_to(c, 280 + r * std::cos(a + 0.2), 128 + r * std::sin(a + 0.2));
-            }
-            cairo_close_path(c);
-        };
+        PathFn cog = [](cairo_t* c) { gearPath(c, 280, 128, 8, 9, 13); };
         paintShaded(cr, cog, mat(pal::brass, 0.45, 0.4), 8, 1.5);
         paintShaded(cr, [](cairo_t* c) { ellipsePath(c, 280, 128, 4, 4); }, mat(pal::teal), 3, 1.2);
         textEmbossed(cr, "the brass works on the moor", 280, 152, 17, pal::cream, Align::Centre, 1.6);
@@ -250,12 +223,7 @@ void drawTitle(Output& out) {
 
 void drawPages(Output& out) {
     auto sheetOf = [](const std::string& name, int w, int frames) {
-        Sheet s;
-        s.path = "Sprites/Menu/" + name + ".png";
-        s.frameW = w;
-        s.frameH = kPageH;
-        s.cols = frames;
-        s.rowNames = {"frame f lights entry f"};
+        Sheet s{"Sprites/Menu/" + name + ".png", w, kPageH, frames, 1, {"frame f lights entry f"}};
         return s;
     };
     {

@@ -20,40 +20,38 @@ void face(Stage& st, double depth, const std::vector<V3>& pts, Rgb base, V3 norm
     st.plate(depth, pts, flat(c), 4, 1.4);
 }
 
-void line3(Stage& st, double depth, V3 a, V3 b, Rgb c, double w, double alpha = 1.0) {
-    const V2 p = st.screen(a), q = st.screen(b);
-    st.custom(depth, [=](cairo_t* cr) {
-        strokePath(cr, [&](cairo_t* c2) { cairo_move_to(c2, p.x, p.y); cairo_line_to(c2, q.x, q.y); }, c, w, alpha);
-    });
+// A box square to the screen diagonals, like the floor's diamonds: returns
+// its corners left, front, right and back at the floor.
+struct Box {
+    V3 l, f, r, b, h;
+};
+Box box(Stage& st, double halfSide, double height, Rgb sides, Rgb top) {
+    const double a = halfSide * std::sqrt(2.0);
+    const Box b{{-a, 0, 0}, {0, a / kViewSin, 0}, {a, 0, 0}, {0, -a / kViewSin, 0}, {0, 0, height}};
+    face(st, 1, {b.l, b.f, b.f + b.h, b.l + b.h}, sides, {-1, 1, 0});
+    face(st, 1, {b.f, b.r, b.r + b.h, b.f + b.h}, sides, {1, 1, 0});
+    face(st, 2, {b.l + b.h, b.f + b.h, b.r + b.h, b.b + b.h}, top, {0, 0, 1});
+    return b;
 }
 
 void drawCrate(Output& out) {
-    Sheet s;
-    s.path = "Sprites/Props/crate.png";
-    s.frameW = s.frameH = 256;
-    s.rowNames = {"crate"};
-    s.footBox = true;
+    Sheet s{"Sprites/Props/crate.png", 256, 256, 1, 1, {"crate"}, true};
     out.sheet(s, [](cairo_t* cr, int, int) {
         const V2 o = footPoint(256, 256);
         Stage st(o.x, o.y);
-        // The box stands square to the screen diagonals, like the floor's
-        // diamonds: corners left, front, right and back.
-        const double a = 16.5 * std::sqrt(2.0), h = 48;
-        const V3 L{-a, 0, 0}, R{a, 0, 0}, F{0, a / kViewSin, 0}, B{0, -a / kViewSin, 0}, H{0, 0, h};
         st.shadowBlob({4, 6, 0}, 34, 20);
         const Rgb wood = hex(0xa8743f);
-        face(st, 1, {L, F, F + H, L + H}, wood, {-1, 1, 0});
-        face(st, 1, {F, R, R + H, F + H}, wood, {1, 1, 0});
-        face(st, 2, {L + H, F + H, R + H, B + H}, lighter(wood, 0.1), {0, 0, 1});
+        const Box bx = box(st, 16.5, 48, wood, lighter(wood, 0.1));
+        const V3 L = bx.l, F = bx.f, R = bx.r, B = bx.b, H = bx.h;
         // Planks.
         for (double t : {1.0 / 3, 2.0 / 3}) {
-            line3(st, 1.5, L + H * t, F + H * t, darker(wood, 0.5), 1.2, 0.8);
-            line3(st, 1.5, F + H * t, R + H * t, darker(wood, 0.5), 1.2, 0.8);
-            line3(st, 2.5, L + H + (F - L) * t, B + H + (R - B) * t, darker(wood, 0.4), 1.2, 0.7);
+            st.line(1.5, L + H * t, F + H * t, darker(wood, 0.5), 1.2, 0.8);
+            st.line(1.5, F + H * t, R + H * t, darker(wood, 0.5), 1.2, 0.8);
+            st.line(2.5, L + H + (F - L) * t, B + H + (R - B) * t, darker(wood, 0.4), 1.2, 0.7);
         }
         // Diagonal braces on the two seen sides.
-        line3(st, 1.6, L + V3{0, 0, 4}, F + H - V3{0, 0, 4}, darker(wood, 0.35), 3.2);
-        line3(st, 1.6, F + V3{0, 0, 4}, R + H - V3{0, 0, 4}, darker(wood, 0.35), 3.2);
+        st.line(1.6, L + V3{0, 0, 4}, F + H - V3{0, 0, 4}, darker(wood, 0.35), 3.2);
+        st.line(1.6, F + V3{0, 0, 4}, R + H - V3{0, 0, 4}, darker(wood, 0.35), 3.2);
         // Brass corner fittings.
         for (V3 c : {L, F, R}) {
             st.limb(3, c + V3{0, 0, 2}, c + V3{0, 0, 9}, 1.6, 1.6, mat(pal::brass), 1.0);
@@ -64,12 +62,7 @@ void drawCrate(Output& out) {
 }
 
 void drawDoor(Output& out) {
-    Sheet s;
-    s.path = "Sprites/Props/door.png";
-    s.frameW = s.frameH = 256;
-    s.rows = 2;
-    s.rowNames = {"wall along \\", "wall along /"};
-    s.footBox = true;
+    Sheet s{"Sprites/Props/door.png", 256, 256, 1, 2, {"wall along \\", "wall along /"}, true};
     out.sheet(s, [](cairo_t* cr, int, int row) {
         const V2 o = footPoint(256, 256);
         Stage st(o.x, o.y);
@@ -120,23 +113,16 @@ void drawDoor(Output& out) {
 }
 
 void drawSwitch(Output& out) {
-    Sheet s;
-    s.path = "Sprites/Props/door_switch.png";
-    s.frameW = s.frameH = 128;
-    s.rows = 2;
-    s.rowNames = {"off", "worked"};
-    s.footBox = true;
+    Sheet s{"Sprites/Props/door_switch.png", 128, 128, 1, 2, {"off", "worked"}, true};
     out.sheet(s, [](cairo_t* cr, int, int row) {
         const V2 o = footPoint(128, 128);
         Stage st(o.x, o.y);
         const bool on = row == 1;
         st.shadowBlob({3, 3, 0}, 20, 8);
         // A stone plinth with a brass cap.
-        const double a = 8 * std::sqrt(2.0), h = 24;
-        const V3 L{-a, 0, 0}, R{a, 0, 0}, F{0, a / kViewSin, 0}, B{0, -a / kViewSin, 0}, H{0, 0, h};
-        face(st, 1, {L, F, F + H, L + H}, pal::stone, {-1, 1, 0});
-        face(st, 1, {F, R, R + H, F + H}, pal::stone, {1, 1, 0});
-        face(st, 2, {L + H, F + H, R + H, B + H}, pal::brass, {0, 0, 1});
+        const double h = 24;
+        const Box bx = box(st, 8, h, pal::stone, pal::brass);
+        const V3 F = bx.f;
         // The lever: up and back when off, thrown forward when worked.
         const V3 pivot{0, 0, h + 2};
         const double tilt = on ? 0.85 : -0.7;
@@ -158,12 +144,7 @@ void drawSwitch(Output& out) {
 }
 
 void drawPotion(Output& out) {
-    Sheet s;
-    s.path = "Sprites/Props/potion.png";
-    s.frameW = s.frameH = 64;
-    s.cols = 4;
-    s.rowNames = {"sparkle"};
-    s.footBox = true;
+    Sheet s{"Sprites/Props/potion.png", 64, 64, 4, 1, {"sparkle"}, true};
     out.sheet(s, [](cairo_t* cr, int col, int) {
         const V2 o = footPoint(64, 64);
         softShadow(cr, o.x + 1, o.y + 1, 10, 4);

@@ -98,18 +98,12 @@ PathFn Stage::limbPath(V3 a, V3 b, double ra, double rb) const {
 }
 
 PathFn Stage::platePath(const std::vector<V3>& pts) const {
-    std::vector<V2> s;
-    for (const V3& p : pts) s.push_back(screen(p));
-    return [s](cairo_t* cr) {
-        cairo_new_sub_path(cr);
-        for (size_t i = 0; i < s.size(); ++i) {
-            if (i == 0)
-                cairo_move_to(cr, s[i].x, s[i].y);
-            else
-                cairo_line_to(cr, s[i].x, s[i].y);
-        }
-        cairo_close_path(cr);
-    };
+    std::vector<std::pair<double, double>> s;
+    for (const V3& p : pts) {
+        const V2 q = screen(p);
+        s.emplace_back(q.x, q.y);
+    }
+    return [s](cairo_t* cr) { polyPath(cr, s, true); };
 }
 
 PathFn Stage::hullPath(const std::vector<V3>& pts) const {
@@ -128,16 +122,9 @@ PathFn Stage::hullPath(const std::vector<V3>& pts) const {
         h[k++] = p[i - 1];
     }
     h.resize(k > 1 ? k - 1 : k);
-    return [h](cairo_t* cr) {
-        cairo_new_sub_path(cr);
-        for (size_t i = 0; i < h.size(); ++i) {
-            if (i == 0)
-                cairo_move_to(cr, h[i].x, h[i].y);
-            else
-                cairo_line_to(cr, h[i].x, h[i].y);
-        }
-        cairo_close_path(cr);
-    };
+    std::vector<std::pair<double, double>> outline;
+    for (const V2& v : h) outline.emplace_back(v.x, v.y);
+    return [outline](cairo_t* cr) { polyPath(cr, outline, true); };
 }
 
 void Stage::frustum(double depth, V3 c0, V3 a0, V3 b0, V3 c1, V3 a1, V3 b1, const Material& m,
@@ -184,6 +171,13 @@ void Stage::disc(double depth, V3 c, V3 normal, double r1, double r2, Rgb fill, 
     const V3 t2 = normalised(cross(n, t1));
     PathFn path = ellipsoidPath(c, t1 * r1, t2 * r2, n * 0.01);
     custom(depth, [=](cairo_t* cr) { paintFlat(cr, path, fill, alpha); });
+}
+
+void Stage::line(double depth, V3 a, V3 b, Rgb c, double width, double alpha) {
+    const V2 p = screen(a), q = screen(b);
+    custom(depth, [=](cairo_t* cr) {
+        strokePath(cr, [&](cairo_t* c2) { polyPath(c2, {{p.x, p.y}, {q.x, q.y}}, false); }, c, width, alpha);
+    });
 }
 
 void Stage::custom(double depth, std::function<void(cairo_t*)> paint) {

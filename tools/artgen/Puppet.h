@@ -80,6 +80,7 @@ public:
     // A flat disc on a surface with the given normal (eyes, buttons, lenses).
     void disc(double depth, V3 c, V3 normal, double r1, double r2, Rgb fill, double alpha = 1.0,
               V3 up = {0, 0, 1});
+    void line(double depth, V3 a, V3 b, Rgb c, double width, double alpha = 1.0);
     void custom(double depth, std::function<void(cairo_t*)> paint);
 
     // Ground shadows: soft blobs on the floor under the given points, joined.

@@ -106,13 +106,8 @@ void drawFrame(cairo_t* cr, int col, int row) {
 }  // namespace
 
 void drawSlime(Output& out) {
-    Sheet s;
-    s.path = "Sprites/Slime/slime.png";
-    s.frameW = s.frameH = 128;
-    s.cols = 6;
-    s.rows = 5;
-    s.rowNames = {"down-left", "down-right", "up-right", "up-left", "dying"};
-    s.footBox = true;
+    Sheet s{"Sprites/Slime/slime.png", 128, 128, 6, 5,
+            {"down-left", "down-right", "up-right", "up-left", "dying"}, true};
     setView(kPeopleView);
     out.sheet(s, drawFrame);
 }
