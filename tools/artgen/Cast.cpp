@@ -63,7 +63,8 @@ Style warden() {
     s.upperArm = 15;
     s.foreArm = 14;
     s.skin = mat(hex(0xd9a882), 0.3, 0.3);
-    s.hair = mat(hex(0x3d3147), 0.4, 0.3);
+    s.hair = mat(hex(0xa9a7b4), 0.4, 0.3);
+    s.hatMat = mat(hex(0x3d3147), 0.4, 0.3);
     s.top = mat(pal::indigo, 0.4, 0.25);
     s.sleeve = mat(pal::indigo, 0.4, 0.25);
     s.legs = mat(pal::slate);

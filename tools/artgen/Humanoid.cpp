@@ -295,7 +295,7 @@ void buildHumanoid(Stage& st, const Style& s, const Pose& p, const Mat3& facing)
             5 * k, skin);
     // Hair: a mass behind the head and a cap over its top down to the hairline.
     const V3 hairC = hc + headM * V3{-0.22 * hr, 0, 0.1 * hr};
-    const V3 hairA = headM * V3{0.95 * hr * s.hairVolume, 0, 0}, hairB = headM * V3{0, 1.07 * hr, 0},
+    const V3 hairA = headM * V3{0.95 * hr, 0, 0}, hairB = headM * V3{0, 1.07 * hr, 0},
              hairU = headM * V3{0, 0, 0.98 * hr};
     const V3 capC = hc + headM * V3{-0.12 * hr, 0, 0.32 * hr};
     const V3 capA = headM * V3{1.08 * hr, 0, 0}, capB = headM * V3{0, 1.05 * hr, 0},
@@ -308,7 +308,7 @@ void buildHumanoid(Stage& st, const Style& s, const Pose& p, const Mat3& facing)
     };
     if (faceSeen) {
         backSpikes(hd - 0.05);
-        if (!s.hat) st.ellipsoid(hd, hairC, hairA, hairB, hairU, hairMat);
+        st.ellipsoid(hd, hairC, hairA, hairB, hairU, hairMat);
         if (s.bun) st.ball(hd + 0.05, onHead(0.75, M_PI, hr * 1.05), hr * 0.42, hairMat);
         st.ball(hd + 0.1, hc, hr, skin);
         if (!s.hat) st.ellipsoid(hd + 0.15, capC, capA, capB, capU, hairMat);
@@ -392,10 +392,6 @@ void buildHumanoid(Stage& st, const Style& s, const Pose& p, const Mat3& facing)
                 });
             }
         }
-        if (s.beard) {
-            st.ellipsoid(fd + 0.05, onHead(-0.6, 0, hr * 0.75), headM * V3{0.45 * hr, 0, 0},
-                         headM * V3{0, 0.62 * hr, 0}, headM * V3{0, 0, 0.45 * hr}, hairMat);
-        }
         // Spiky fringe over the forehead.
         if (!s.hat && !s.bun) {
             for (double az : {-0.62, -0.21, 0.21, 0.62}) {
@@ -417,16 +413,16 @@ void buildHumanoid(Stage& st, const Style& s, const Pose& p, const Mat3& facing)
     } else {
         st.ball(hd, hc, hr, skin);
         if (!s.hat) st.ellipsoid(hd + 0.05, capC, capA, capB, capU, hairMat);
-        if (!s.hat) st.ellipsoid(hd + 0.1, hairC, hairA, hairB, hairU, hairMat);
+        st.ellipsoid(hd + 0.1, hairC, hairA, hairB, hairU, hairMat);
         backSpikes(hd + 0.15);
         if (s.bun) st.ball(hd + 0.2, onHead(0.75, M_PI, hr * 1.05), hr * 0.42, hairMat);
     }
     if (s.hat) {
         const double d = hd + (faceSeen ? 0.4 : 0.4);
-        const V3 brimC = hc + headM * V3{0, 0, 0.55 * hr};
-        st.ellipsoid(d, brimC, headM * V3{1.55 * hr, 0, 0}, headM * V3{0, 1.55 * hr, 0},
-                     headM * V3{0, 0, 0.12 * hr}, s.hair);
-        st.limb(d + 0.1, brimC, brimC + headM * V3{0, 0, 0.75 * hr}, 0.85 * hr, 0.75 * hr, s.hair);
+        const V3 brimC = hc + headM * V3{0, 0, 0.78 * hr};
+        st.ellipsoid(d, brimC, headM * V3{1.4 * hr, 0, 0}, headM * V3{0, 1.4 * hr, 0},
+                     headM * V3{0, 0, 0.12 * hr}, s.hatMat);
+        st.limb(d + 0.1, brimC, brimC + headM * V3{0, 0, 0.75 * hr}, 0.85 * hr, 0.75 * hr, s.hatMat);
         band(st, d + 0.2, brimC + headM * V3{0, 0, 0.22 * hr}, headM * V3{0.86 * hr, 0, 0},
              headM * V3{0, 0.86 * hr, 0}, 3 * k, s.trim.base);
     }

@@ -41,13 +41,14 @@ struct Pose {
 
 struct Style {
     double scale = 1.0;
-    double headR = 23, hipH = 0;  // hipH is derived from the legs
+    double headR = 23;
     double thigh = 16, shin = 16, ankle = 5, hipW = 7;
     double thighR = 6.5, shinR = 5.5;
     double torsoLen = 27, waistR = 15, chestR = 13, skirt = 6;  // skirt: extra flare at the hips
     double shoulderW = 13.5, upperArm = 13, foreArm = 12, armR = 5, handR = 5;
     double neck = 3;
     Material skin, hair, top, sleeve, legs, boots, belt, trim;
+    Material hatMat;  // when `hat` is set
     bool longSkirt = false;    // a dress or coat to the knees
     bool scabbard = false;     // the hero's sword on the back
     bool goggles = false;
@@ -55,8 +56,6 @@ struct Style {
     bool spectacles = false;
     bool hat = false;
     bool apron = false;
-    bool beard = false;
-    double hairVolume = 1.0;
     // Adds a style's own extra parts (a lantern, a wrench) in the hand frame.
     std::function<void(Stage&, const Pose&, V3 handL, V3 handR, Mat3 body, double depthL,
                        double depthR)>

@@ -38,13 +38,6 @@ V2 project(V3 p) { return {p.x, p.y * kViewSin - p.z * kViewCos}; }
 V3 towardsCamera() { return {0, kViewCos, kViewSin}; }
 double facingCamera(V3 n) { return dot(normalised(n), towardsCamera()); }
 
-Mat3 facingTowardsScreen(double dx, double dy) {
-    // The floor direction whose picture runs along (dx, dy) on the screen.
-    V3 f = normalised(V3{dx, dy / kViewSin, 0});
-    V3 r{-f.y, f.x, 0};
-    return Mat3{f, r, {0, 0, 1}};
-}
-
 Mat3 facingForRow(int row) {
     static const int dirs[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
     row = ((row % 4) + 4) % 4;

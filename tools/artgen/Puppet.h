@@ -52,8 +52,6 @@ double facingCamera(V3 normal);  // > 0 when a surface with that normal is seen
 // Facing of a character for the four screen diagonals (row 0 down-left,
 // 1 down-right, 2 up-right, 3 up-left): turned 45 degrees from the viewer.
 Mat3 facingForRow(int row);
-// Facing for any screen direction (dx, dy).
-Mat3 facingTowardsScreen(double dx, double dy);
 
 // Screen position of the ground point of a frame's foot box centre.
 V2 footPoint(int frameW, int frameH);
