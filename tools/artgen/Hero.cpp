@@ -194,10 +194,10 @@ Pose attackPose(int f) {
     p.legR = {-0.28, 0.06, 0.25};
     switch (f) {
         case 0:
-            p.armR = {0.85, 0.25, 0.7};
+            p.armR = {0.7, 0.6, 0.6};
             p.armL = {0.4, 0.2, 0.6};
-            p.swordElevation = 0.75;
-            p.swordAzimuth = 0.15;
+            p.swordElevation = 1.2;
+            p.swordAzimuth = 0.9;
             break;
         case 1:
             p.twist = 0.5;

@@ -17,7 +17,6 @@ V3 dirFromAngles(double elevation, double azimuth) {
 // The seen half of a ring around a body (belts, hat bands): a thick stroke
 // with an outline along the points that face the camera.
 void band(Stage& st, double depth, V3 centre, V3 axisA, V3 axisB, double width, Rgb colour) {
-    std::vector<V2> pts;
     bool open = false;
     std::vector<std::vector<V2>> runs;
     for (int i = 0; i <= 48; ++i) {
@@ -51,17 +50,14 @@ void band(Stage& st, double depth, V3 centre, V3 axisA, V3 axisB, double width, 
 }
 
 void star(cairo_t* cr, double x, double y, double r, Rgb c) {
-    cairo_new_path(cr);
+    std::vector<std::pair<double, double>> pts;
     for (int i = 0; i < 8; ++i) {
         const double a = i * M_PI / 4 - M_PI / 2;
         const double rr = i % 2 ? r * 0.35 : r;
-        const double px = x + rr * std::cos(a), py = y + rr * std::sin(a);
-        if (i == 0)
-            cairo_move_to(cr, px, py);
-        else
-            cairo_line_to(cr, px, py);
+        pts.emplace_back(x + rr * std::cos(a), y + rr * std::sin(a));
     }
-    cairo_close_path(cr);
+    cairo_new_path(cr);
+    polyPath(cr, pts, true);
     setColour(cr, pal::outline, 0.9);
     cairo_set_line_width(cr, 2.5);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
@@ -74,8 +70,7 @@ void star(cairo_t* cr, double x, double y, double r, Rgb c) {
 
 void buildHumanoid(Stage& st, const Style& s, const Pose& p, const Mat3& facing) {
     const double k = s.scale;
-    const Mat3 fall = pitch(-p.fall) * roll(p.fallRoll);
-    const Mat3 body = facing * fall;
+    const Mat3 body = facing * pitch(-p.fall);
     const Mat3 upper = yaw(p.twist) * pitch(p.lean);
     const Mat3 upperW = body * upper;
 
@@ -103,7 +98,7 @@ void buildHumanoid(Stage& st, const Style& s, const Pose& p, const Mat3& facing)
 
     // A body tipped over is raised so that it lies on the floor, not in it.
     double raise = 0;
-    if (p.fall != 0 || p.fallRoll != 0) {
+    if (p.fall != 0) {
         const V3 chest = upW({0, 0, s.torsoLen * k * 0.6});
         const V3 head = upW({0, 0, (s.torsoLen + s.neck + s.headR * 0.85) * k});
         raise = std::max({0.0, s.waistR * k - legW({0, 0, 0}).z, s.chestR * k - chest.z,
@@ -188,9 +183,11 @@ void buildHumanoid(Stage& st, const Style& s, const Pose& p, const Mat3& facing)
         st.limb(d, a, b, 3.4 * k, 3.0 * k, mat(hex(0x5a3a26)));
         const V3 dir = normalised(b - a);
         const V3 side = normalised(cross(dir, upperW * V3{1, 0, 0}));
-        st.limb(d + 0.1, b - side * (6 * k), b + side * (6 * k), 2.2 * k, 2.2 * k, mat(pal::brass));
-        st.limb(d + 0.2, b + dir * (1 * k), b + dir * (10 * k), 2.1 * k, 2.1 * k, mat(pal::leather));
-        st.ball(d + 0.3, b + dir * (11.5 * k), 3.1 * k, mat(pal::brass));
+        if (!p.swordDrawn) {
+            st.limb(d + 0.1, b - side * (6 * k), b + side * (6 * k), 2.2 * k, 2.2 * k, mat(pal::brass));
+            st.limb(d + 0.2, b + dir * (1 * k), b + dir * (10 * k), 2.1 * k, 2.1 * k, mat(pal::leather));
+            st.ball(d + 0.3, b + dir * (11.5 * k), 3.1 * k, mat(pal::brass));
+        }
     }
 
     // Arms.

@@ -23,7 +23,6 @@ struct Pose {
     double twist = 0;      // upper body towards the right, radians
     double headNod = 0;    // head forwards, radians
     double fall = 0;       // whole body tipped backwards about the feet, radians
-    double fallRoll = 0;   // and towards the right
     LimbPose armL, armR, legL, legR;
     Face face = Face::Open;
     Mouth mouth = Mouth::Smile;

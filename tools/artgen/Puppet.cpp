@@ -21,11 +21,6 @@ Mat3 pitch(double a) {
     const double c = std::cos(a), s = std::sin(a);
     return Mat3{{c, 0, -s}, {0, 1, 0}, {s, 0, c}};
 }
-Mat3 roll(double a) {
-    const double c = std::cos(a), s = std::sin(a);
-    return Mat3{{1, 0, 0}, {0, c, -s}, {0, s, c}};
-}
-
 double kViewSin = std::sin(kPropView * M_PI / 180.0);
 double kViewCos = std::cos(kPropView * M_PI / 180.0);
 

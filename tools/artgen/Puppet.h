@@ -35,7 +35,6 @@ struct Mat3 {
 };
 Mat3 yaw(double a);    // turns forward towards the right
 Mat3 pitch(double a);  // tips up towards forward
-Mat3 roll(double a);   // tips up towards the right
 
 // The view: the camera looks down at the floor from some degrees above the
 // horizon. World x is screen right, world y runs towards the viewer (screen
