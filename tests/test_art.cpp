@@ -3,7 +3,7 @@
 // stand.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "TestData.h"
