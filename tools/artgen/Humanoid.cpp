@@ -274,12 +274,9 @@ void buildHumanoid(Stage& st, const Style& s, const Pose& p, const Mat3& facing)
     }
 
     // Head.
-    // Heads turn a little towards the viewer, so faces read on the diagonals.
-    const V3 toViewer{0, 1, 0};
-    const double camAz = std::atan2(dot(upperW * V3{0, 1, 0}, toViewer), dot(upperW * V3{1, 0, 0}, toViewer));
-    // (Only while upright: a body lying down keeps its face up.)
-    const double turn = std::fabs(camAz) < M_PI / 2 ? camAz * 0.45 * std::max(0.0, std::cos(p.fall)) : 0.0;
-    const Mat3 headM = upperW * yaw(turn) * pitch(p.headNod);
+    // Heads turn a little towards the viewer, so faces read on the diagonals
+    // (only while upright: a body lying down keeps its face up).
+    const Mat3 headM = turnedTowardsViewer(upperW, 0.45 * std::max(0.0, std::cos(p.fall))) * pitch(p.headNod);
     const V3 neckBase = U({0, 0, s.torsoLen * k});
     const double hr = s.headR * k;
     const V3 hc = neckBase + headM * V3{0, 0, (s.neck * k + hr * 0.85)};

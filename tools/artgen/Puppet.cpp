@@ -40,6 +40,12 @@ Mat3 facingForRow(int row) {
     return Mat3{f, {-f.y, f.x, 0}, {0, 0, 1}};
 }
 
+Mat3 turnedTowardsViewer(const Mat3& m, double share) {
+    const V3 toViewer{0, 1, 0};
+    const double az = std::atan2(dot(m * V3{0, 1, 0}, toViewer), dot(m * V3{1, 0, 0}, toViewer));
+    return std::fabs(az) < M_PI / 2 ? m * yaw(az * share) : m;
+}
+
 V2 footPoint(int frameW, int frameH) {
     return {(0.415 + 0.1) * frameW, 0.69 * frameH + 0.1 * frameW};
 }

@@ -52,6 +52,10 @@ double facingCamera(V3 normal);  // > 0 when a surface with that normal is seen
 // 1 down-right, 2 up-right, 3 up-left): turned 45 degrees from the viewer.
 Mat3 facingForRow(int row);
 
+// The frame turned part of the way towards the viewer about its up axis,
+// when its forward is seen at all: heads and eyes read better so.
+Mat3 turnedTowardsViewer(const Mat3& m, double share);
+
 // Screen position of the ground point of a frame's foot box centre.
 V2 footPoint(int frameW, int frameH);
 

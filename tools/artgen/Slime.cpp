@@ -58,12 +58,12 @@ void slimeBody(Stage& st, const Mat3& m, double rf, double rr, double ru, double
         paintFlat(cr, [&](cairo_t* c2) { ellipsePath(c2, centre.x - r * 0.12, centre.y - ru * 0.72, 1.8, 1.6); },
                   pal::white, 0.7);
     });
-    eyes(st, 3, c, mm, rf, rr, ru, dead);
+    eyes(st, 3, c, turnedTowardsViewer(mm, 0.4), rf, rr, ru, dead);
 }
 
 void drawFrame(cairo_t* cr, int col, int row) {
     const V2 o = footPoint(128, 128);
-    Stage st(o.x, o.y);
+    Stage st(o.x, o.y, 1.2);
     if (row < 4) {
         const double ph = col * 2 * M_PI / 6;
         const double w = std::sin(ph);
