@@ -137,9 +137,11 @@ float ofToFloat(const std::string& text) {
     }
     std::istringstream in(text.substr(start, i - start));
     in.imbue(std::locale::classic());
-    double value = 0.0;
+    // Straight into a float: one rounding, and a number too large for a
+    // float reads as the largest one.
+    float value = 0.0f;
     in >> value;
-    return static_cast<float>(value);
+    return value;
 }
 
 bool ofToBool(const std::string& text) {

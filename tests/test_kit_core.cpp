@@ -1,6 +1,8 @@
 // The kit's services that need no window: files, lines, text, clock, chance.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "TestData.h"
@@ -173,6 +175,21 @@ TEST(Conversions, ToFloat) {
         {"inf", 0.0f},   {"nan", 0.0f},     {"0x10", 0.0f},
     };
     for (const auto& [text, value] : cases) EXPECT_FLOAT_EQ(ofToFloat(text), value) << "'" << text << "'";
+}
+
+// The text is rounded to a float once: no detour through double, whose second
+// rounding can land on the other neighbour, and no overflow past the largest float.
+TEST(Conversions, ToFloatRoundsOnceToSinglePrecision) {
+    const float aboveOne = std::nextafter(1.0f, 2.0f);
+    const std::vector<std::pair<std::string, float>> cases = {
+        {"1.0000000596046447753906251", aboveOne},  // just above the midpoint of 1 and the next float
+        {"1.0000000596046447753906249", 1.0f},      // just below it
+        {"0.05", 0.05f},
+        {"1e39", std::numeric_limits<float>::max()},
+        {"-1e39", -std::numeric_limits<float>::max()},
+        {"1" + std::string(400, '0'), std::numeric_limits<float>::max()},
+    };
+    for (const auto& [text, value] : cases) EXPECT_EQ(ofToFloat(text), value) << "'" << text << "'";
 }
 
 TEST(Conversions, ToBool) {
