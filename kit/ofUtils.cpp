@@ -21,10 +21,15 @@ extern char** environ;
 
 namespace {
 
+std::string workingDir() {
+    char buf[4096];
+    return getcwd(buf, sizeof(buf)) ? std::string(buf) : std::string(".");
+}
+
 std::string executableDir() {
     char buf[4096];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
-    if (n <= 0) return ".";
+    if (n <= 0) return workingDir();
     std::string path(buf, static_cast<size_t>(n));
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
@@ -40,6 +45,8 @@ std::string& dataRoot() {
 void ofSetDataPathRoot(const std::string& root) {
     std::string r = root.empty() ? std::string("./") : root;
     if (r.back() != '/') r += '/';
+    // Kept absolute, so a name resolved once is recognised and never resolved again.
+    if (r[0] != '/') r = workingDir() + "/" + r;
     dataRoot() = r;
 }
 

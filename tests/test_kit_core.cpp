@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <vector>
 
@@ -133,6 +134,23 @@ TEST(DataPath, RelativeNamesResolveUnderTheDataFolder) {
     TempDataDir data;
     EXPECT_EQ(ofToDataPath("Maps/a.vqk"), data.root() + "Maps/a.vqk");
     EXPECT_EQ(ofToDataPath(ofToDataPath("Maps/a.vqk")), data.root() + "Maps/a.vqk");
+
+    // A data folder given relative to the working folder: the readers open
+    // the resolved name, which must not be resolved a second time.
+    data.write("Maps/a.vqk", "environment:x\n");
+    namespace fs = std::filesystem;
+    struct WorkingFolder {
+        fs::path before = fs::current_path();
+        explicit WorkingFolder(const fs::path& to) { fs::current_path(to); }
+        ~WorkingFolder() { fs::current_path(before); }
+    } beside(fs::path(data.root()).parent_path().parent_path());
+    ofSetDataPathRoot(fs::path(data.root()).parent_path().filename().string());
+    const std::string resolved = ofToDataPath("Maps/a.vqk", false);
+    EXPECT_EQ(ofToDataPath(resolved, false), resolved);
+    ofFile file;
+    EXPECT_TRUE(file.open(resolved, ofFile::ReadOnly, false));
+    EXPECT_EQ(file.readToBuffer().getText(), "environment:x\n");
+    EXPECT_TRUE(ofFile::doesFileExist("Maps/a.vqk", true));
 }
 
 TEST(SplitString, FieldsAsTheReadersExpect) {
