@@ -147,7 +147,9 @@ void ofDisableAlphaBlending() {
 void ofBackground(int r, int g, int b, int a) {
     if (!hasContext) return;
     glClearColor(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Nothing is depth-tested unless someone turns the test on; clearing the
+    // depth buffer anyway costs llvmpipe about a millisecond a frame.
+    glClear(glIsEnabled(GL_DEPTH_TEST) ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT);
 }
 
 void ofSetColor(int r, int g, int b, int a) {

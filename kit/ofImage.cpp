@@ -2,6 +2,7 @@
 
 #include <FreeImage.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -26,6 +27,7 @@ bool pngHeaderLooksSane(const std::string& path, std::string& why) {
     }
     unsigned char head[24];
     size_t got = std::fread(head, 1, sizeof head, f);
+    const long fileSize = got == sizeof head && std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
     std::fclose(f);
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (got < sizeof head || std::memcmp(head, signature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) {
@@ -39,6 +41,14 @@ bool pngHeaderLooksSane(const std::string& path, std::string& why) {
     unsigned w = be32(16), h = be32(20);
     if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) {
         why = "unsupported size " + std::to_string(w) + "x" + std::to_string(h);
+        return false;
+    }
+    // Deflate packs at most 1032 bytes into one, and a row holds at least a
+    // filter byte and a bit a pixel: a header claiming more than that is cut
+    // or forged, and decoding it would allocate for the whole claimed size.
+    const unsigned long long leastBytes = static_cast<unsigned long long>(h) * (1 + (w + 7) / 8);
+    if (fileSize < 0 || leastBytes > 1032ull * static_cast<unsigned long long>(fileSize)) {
+        why = "the file is too short for a " + std::to_string(w) + "x" + std::to_string(h) + " picture";
         return false;
     }
     return true;
@@ -176,7 +186,13 @@ void ofImage_<PixelType>::draw(float x, float y) {
 
 template <typename PixelType>
 void ofImage_<PixelType>::drawSubsection(float x, float y, float w, float h, float sx, float sy) {
-    drawTexturedQuad(texture_, x, y, w, h, sx, sy);
+    // Only the part inside the picture: the HUD's bar widths come from health
+    // and can be negative or wider than the picture, and texels past the edge
+    // would show as the edge column stretched.
+    const float x0 = std::max(sx, 0.0f), x1 = std::min(sx + w, getWidth());
+    const float y0 = std::max(sy, 0.0f), y1 = std::min(sy + h, getHeight());
+    if (x1 <= x0 || y1 <= y0) return;
+    drawTexturedQuad(texture_, x + (x0 - sx), y + (y0 - sy), x1 - x0, y1 - y0, x0, y0);
 }
 
 template class ofImage_<unsigned char>;

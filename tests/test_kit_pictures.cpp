@@ -7,6 +7,7 @@
 #include <string>
 
 #include <png.h>
+#include <zlib.h>
 
 #include <functional>
 #include <vector>
@@ -23,15 +24,27 @@ Rgba patternPixel(int x, int y) {
                 static_cast<unsigned char>(200 - x - y), static_cast<unsigned char>(255 - 30 * x)};
 }
 
-// A PNG header whose size says width x height, followed by nothing decodable.
+// A well-formed PNG whose header says width x height, checksums right, with
+// only a hundred bytes of image data after it.
 std::string forgedPngHeader(unsigned width, unsigned height) {
-    std::string s("\x89PNG\r\n\x1a\n", 8);
-    s += std::string("\0\0\0\x0d", 4) + "IHDR";
-    for (unsigned v : {width, height})
+    auto be32 = [](unsigned long v) {
+        std::string s;
         for (int shift = 24; shift >= 0; shift -= 8) s += static_cast<char>((v >> shift) & 0xff);
-    s += std::string("\x08\x06\0\0\0", 5);
-    s += std::string(4, '\0');  // CRC (wrong, but never reached)
-    return s;
+        return s;
+    };
+    auto chunk = [&](const char* type, const std::string& data) {
+        std::string typed = std::string(type, 4) + data;
+        unsigned long crc = crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
+        return be32(data.size()) + typed + be32(crc);
+    };
+    const std::string rows(100, '\0');
+    uLongf packedSize = compressBound(rows.size());
+    std::string packed(packedSize, '\0');
+    compress(reinterpret_cast<Bytef*>(&packed[0]), &packedSize, reinterpret_cast<const Bytef*>(rows.data()),
+             rows.size());
+    packed.resize(packedSize);
+    const std::string header = be32(width) + be32(height) + std::string("\x08\x06\0\0\0", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
 }
 
 
@@ -112,11 +125,17 @@ TEST(KitImage, UnreadableFilesLeaveAnEmptyPictureAndSayWhichFile) {
     dir.write("text.png", "hello");
     dir.write("huge.png", forgedPngHeader(200000, 200000));
     dir.write("zero.png", forgedPngHeader(0, 10));
+    // Within the size limit, but far more than a file this short can hold:
+    // refused before the decoder allocates a gigabyte for it.
+    dir.write("claims-more.png", forgedPngHeader(16000, 16000));
+    dir.write("empty.png", "");
+    dir.write("folder.png/inside.png", "");
     writeTestPng(dir.root() + "good.png", 2, 2, patternPixel);
     writeTestPng(dir.root() + "whole.png", 64, 64, patternPixel);
     std::string whole = dir.read("whole.png");
     dir.write("cut.png", whole.substr(0, whole.size() / 2));
-    for (const char* name : {"missing.png", "broken.png", "text.png", "huge.png", "zero.png", "cut.png"}) {
+    for (const char* name : {"missing.png", "broken.png", "text.png", "huge.png", "zero.png", "claims-more.png",
+                             "empty.png", "folder.png", "cut.png"}) {
         ofImage img;
         ASSERT_TRUE(img.loadImage("good.png"));  // a failed load also empties a loaded picture
         testing::internal::CaptureStderr();
@@ -124,6 +143,9 @@ TEST(KitImage, UnreadableFilesLeaveAnEmptyPictureAndSayWhichFile) {
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find(name), std::string::npos) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        if (std::string(name) == "claims-more.png") {
+            EXPECT_NE(err.find("too short"), std::string::npos) << err;
+        }
         EXPECT_EQ(img.getWidth(), 0.0f) << name;
         EXPECT_EQ(img.getHeight(), 0.0f) << name;
         EXPECT_EQ(img.getPixels(), nullptr) << name;

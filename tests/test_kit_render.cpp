@@ -162,6 +162,45 @@ TEST_F(Render, DrawSubsectionShowsThatPartUnscaled) {
     expectPx(35, 25, {0, 0, 0, 255}, 0);
 }
 
+TEST_F(Render, DrawSubsectionShowsOnlyWhatLiesInsideThePicture) {
+    writeTestPng(dir_.root() + "pic.png", 8, 6, texel);
+    ofImage img;
+    ASSERT_TRUE(img.loadImage("pic.png"));
+    struct Case {
+        const char* what;
+        float w, h, sx, sy;
+    };
+    // A bar's width is health x 4.925 + 33: health -10 gives -16.25.
+    const Case cases[] = {
+        {"negative width", -16.25f, 6, 0, 0},
+        {"negative height", 8, -3, 0, 0},
+        {"wider and taller than the picture", 20, 10, 0, 0},
+        {"corner left of and above the picture", 6, 5, -3, -2},
+        {"corner past the right edge", 4, 6, 9, 0},
+        {"corner below the picture", 4, 3, 0, 7},
+        {"part reaching past the bottom right", 6, 6, 5, 4},
+    };
+    const int x = 100, y = 50;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ofBackground(0, 0, 0, 255);
+        img.drawSubsection(x, y, c.w, c.h, c.sx, c.sy);
+        grab();
+        for (int py = y - 12; py < y + 24; ++py)
+            for (int px = x - 12; px < x + 32; ++px) {
+                const float u = px - x + c.sx, v = py - y + c.sy;
+                const bool inRect = px >= x && py >= y && px < x + c.w && py < y + c.h;
+                const bool inPicture = u >= 0 && v >= 0 && u < 8 && v < 6;
+                if (inRect && inPicture) {
+                    Rgba t = texel(static_cast<int>(u), static_cast<int>(v));
+                    expectPx(px, py, {t.r, t.g, t.b, t.a}, 0);
+                } else {
+                    expectPx(px, py, {0, 0, 0, 255}, 0);
+                }
+            }
+    }
+}
+
 TEST_F(Render, VertexBufferDrawsWhatItsMeshHeld) {
     ofVbo vbo;
     ofMesh m;
