@@ -42,11 +42,7 @@ void expectEnemyDefaults(const vQKEnemy& enemy) {
     EXPECT_EQ(enemy.knockTargetY, -1);
     EXPECT_EQ(enemy.knockDuration, 0);
     EXPECT_EQ(enemy.knockStart, 0);
-    EXPECT_EQ(enemy.speed, 0);
-    EXPECT_EQ(enemy.targetX, -1);
-    EXPECT_EQ(enemy.targetY, -1);
-    EXPECT_FALSE(enemy.dead);
-    EXPECT_EQ(enemy.kind, "");
+    expectCharacterDefaults(enemy);
 }
 
 }  // namespace

@@ -36,3 +36,19 @@ inline ::testing::AssertionResult isAt(const vQKNPC& character, float x, float y
     return ::testing::AssertionFailure() << "at (" << character.xPos << ", " << character.yPos
                                          << "), expected (" << x << ", " << y << ")";
 }
+
+// The values a character has after construction and after clear.
+inline void expectCharacterDefaults(const vQKNPC& npc) {
+    EXPECT_EQ(npc.kind, "");
+    EXPECT_EQ(npc.lastX, 0);
+    EXPECT_EQ(npc.lastY, 0);
+    EXPECT_EQ(npc.velocityX, 0);
+    EXPECT_EQ(npc.velocityY, 0);
+    EXPECT_EQ(npc.speed, 0);
+    EXPECT_EQ(npc.targetX, -1);
+    EXPECT_EQ(npc.targetY, -1);
+    EXPECT_EQ(npc.pauseStart, 0);
+    EXPECT_EQ(npc.pauseDuration, 0);
+    EXPECT_EQ(npc.lastMoveTime, 0);
+    EXPECT_FALSE(npc.dead);
+}
