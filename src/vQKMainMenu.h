@@ -1,4 +1,7 @@
 #pragma once
+// The main menu: a scene whose items are its pages and entries.
 
-class vQKMainMenu {
+#include "vQKEnvironment.h"
+
+class vQKMainMenu : public vQKEnvironment {
 };

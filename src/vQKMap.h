@@ -1,4 +1,82 @@
 #pragma once
+// The playable level: a scene with the hero, ten characters, sixteen enemies,
+// ten event areas, a camera, the upper layer drawn over the actors, the text
+// box, the HUD pictures, the map-script state and the story flags. One object
+// serves every level of a run and is reloaded in place.
 
-class vQKMap {
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "ofMain.h"
+#include "vQKEnemy.h"
+#include "vQKEnvironment.h"
+#include "vQKEvent.h"
+#include "vQKNPC.h"
+#include "vQKPlayableChar.h"
+#include "vQKSprite.h"
+
+class vQKMap : public vQKEnvironment {
+public:
+    static constexpr int itemIconCount = 10;
+    static constexpr int textLineCount = 5;
+    static constexpr int counterCount = 5;
+    static constexpr int itemStateCount = 5;
+    static constexpr int globalCount = 20;
+
+    vQKPlayableChar hero;
+    ofCamera camera;
+    float camX;
+    float camY;
+    float camZ;
+    vQKSprite upperLayer;
+    vQKSprite textBox;
+    ofImage_<unsigned char> subBarImage;
+    ofImage_<unsigned char> healthOverlay;
+    ofImage_<unsigned char> staminaOverlay;
+    std::array<ofImage_<unsigned char>, itemIconCount> itemIcons;
+    std::string currentScript;
+    int32_t scriptEmitter;  // NPC slot of the running script; -1 for none
+    int32_t resumeLine;
+    int32_t savedEmitterRow;
+    bool waitingForButton;
+    bool textBoxVisible;
+    std::array<std::string, textLineCount> textLines;
+    std::array<vQKNPC, npcCount> npcs;
+    std::array<vQKEnemy, enemyCount> enemies;
+    std::array<vQKEvent, eventPointCount> events;
+    std::array<int32_t, counterCount> counters;
+    std::array<int32_t, itemStateCount> itemStates;
+    std::array<int32_t, globalCount> globals;  // story flags: -1 unset, 1 set
+    int32_t saveSlot;
+
+    vQKMap();
+    ~vQKMap();
+
+    // Level setup, in the order the application calls them.
+    void setUpEnemies();
+    void clear();
+    void setUpTeleports();
+    void setUpEvents();
+    void setUpNPCs();
+    void setAlpha(float alpha);
+
+    // Collision image: the colour tokens under a foot box, and the verdict for
+    // a hero state (note the state comes before the size).
+    std::string positionCheck(float x, float y, int width, int height);
+    bool positionAllowed(float x, float y, int state, int width, int height);
+
+    // Save slot and parameter line.
+    void save(std::string levelName, int playerPoint);
+    void applyParameters(std::string parameters);
+
+    // Map scripts: emitter is an NPC slot, -1 for none.
+    void executeScript(std::string scriptName, int emitter);
+
+    // One frame of play, then its drawing.
+    void update();
+    void draw();
+
+    void keyPressed(int key);
+    void keyReleased(int key);
 };
