@@ -79,4 +79,9 @@ public:
 
     void keyPressed(int key);
     void keyReleased(int key);
+
+private:
+    // save slot and map scripts
+    void placeHeroAtPoint(int point, int slot);
+    void restoreSwitchesAndPotions(int slot);
 };
