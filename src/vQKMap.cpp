@@ -128,9 +128,8 @@ void vQKMap::save(std::string levelName, int playerPoint) {
         for (int32_t counter : counters) file << ofToString(counter) << ",";
         for (int32_t state : itemStates) file << ofToString(state) << ",";
         file << ofToString(saveSlot) << ",";
-        saved = file.good();
     }
-    file.close();
+    saved = file.close() && saved;
     if (!saved) reportSlot(saveSlot, "the game could not be saved (" + fileName + ")");
 }
 
