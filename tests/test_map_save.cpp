@@ -383,6 +383,26 @@ TEST_F(MapSave, ASlotThatCannotBeWrittenKeepsTheOldSaveAndSaysSoOnce) {
     EXPECT_NE(console.find("save slot 2"), std::string::npos) << console;
 }
 
+TEST_F(MapSave, ASaveThatCannotReplaceTheSlotIsReportedAndPlayGoesOn) {
+    // Something that is not a save file sits where the slot goes: the rename fails.
+    data.write("file3.vqk.save/keep", "x");
+    map.saveSlot = 3;
+    ::testing::internal::CaptureStderr();
+    map.save("tech01.vqk", 0);
+    const std::string console = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(data.read("file3.vqk.save/keep"), "x");
+    EXPECT_FALSE(data.exists("file3.vqk.save.tmp"));
+    EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 1) << console;
+    EXPECT_NE(console.find("save slot 3"), std::string::npos) << console;
+    EXPECT_NE(console.find("could not be saved"), std::string::npos) << console;
+    // Play goes on, and the next save reaches the slot.
+    std::filesystem::remove_all(data.root() + "file3.vqk.save");
+    ::testing::internal::CaptureStderr();
+    map.save("tech01.vqk", 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(data.exists("file3.vqk.save"));
+}
+
 TEST_F(MapSave, AProcessKilledWhileSavingLeavesTheOldOrTheNewSaveWhole) {
     map.saveSlot = 1;
     map.hero.health = 11;

@@ -194,7 +194,7 @@ TEST_F(MapScript, ALineOutsideTheFormatDoesNothingAndTheRestRuns) {
         "ABORT_IF_GLOBAL_NOT_ONE",       "ABORT_IF_GLOBAL_NOT_ONE:",     "ABORT_IF_GLOBAL_NOT_ONE:20",
         "ABORT_IF_GLOBAL_NOT_ONE:-1",    "ABORT_IF_GLOBAL_NOT_ONE:x",    "TEXTBOX_TEXT",
         "SAVE",                          "SAVE:",                        "SAVE:tech02.vqk",
-        "SAVE:,2",                       "SAVE:tech02.vqk:2",            "PLAY_SOUND",
+        "SAVE:,2",                       "SAVE:tech02.vqk:2",            "SAVE:tech02.vqk,",            "PLAY_SOUND",
         "PLAY_SOUND:",                   "TURN_EMITTING_SPRITE_TO_HERO", "TURN_EMITTING_SPRITE_BACK",
         "show_textbox",                  "SHOW_TEXTBOX ",                " HIDE_TEXTBOX",
         "HIDE_TEXTBOXX",                 "# a comment",                  ":HIDE_TEXTBOX",
@@ -375,7 +375,8 @@ TEST_F(MapScript, AMissingFolderOrBinaryScriptRunsNothing) {
     const char binary[] = "SHOW_TEXTBOX\n\x7f" "ELF\x02\x01\x01\0\0\0SHOW_TEXTBOX\n";
     script("binary.txt", std::string(binary, sizeof binary - 1));
     script("empty.txt", "");
-    for (const char* name : {"missing.txt", "folder.txt", "binary.txt", "empty.txt"}) {
+    ::testing::internal::CaptureStderr();
+    for (const char* name : {"missing.txt", "folder.txt", "binary.txt", "binary.txt", "empty.txt"}) {
         map.currentScript = "before.txt";
         map.resumeLine = 4;
         map.waitingForButton = true;
@@ -388,6 +389,10 @@ TEST_F(MapScript, AMissingFolderOrBinaryScriptRunsNothing) {
         EXPECT_EQ(map.scriptEmitter, 7);
         EXPECT_FALSE(map.waitingForButton);
     }
+    // One line for the binary one, though it was called twice.
+    const std::string console = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 1) << console;
+    EXPECT_NE(console.find("binary.txt"), std::string::npos) << console;
 }
 
 // The effects player through the loopback device: the second sound replaces the first.
