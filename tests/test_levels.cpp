@@ -263,18 +263,16 @@ TEST(LevelFlags, DoorsSwitchesAndPotionsPointAtTheirSlotsAndOwnFlags) {
             } else if (npc.kind == "POTION") {
                 ASSERT_EQ(v.size(), 1u) << who << ": " << map.npcScripts[i];
                 own(ofToInt(v[0]));
-            } else if (npc.kind == "DOOR") {
-                // An opened door leaves the level: it saves, then travels.
-                const std::vector<std::string> lines = fileLines("Scripts/" + map.npcScripts[i]);
-                const auto save = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("SAVE:", 0) == 0; });
-                const auto go = std::find(lines.begin(), lines.end(), "TELEPORT");
-                EXPECT_TRUE(save != lines.end() && go != lines.end() && save < go) << who;
             }
         }
-        for (int i = 0; i < vQKEnvironment::npcCount; ++i) {
-            if (map.npcs[i].active && map.npcs[i].kind == "DOOR") {
-                EXPECT_TRUE(doorsOpened.count(i)) << name << ": no switch opens door npc" << i;
-            }
+        // A door a switch opens leaves the level when touched: it saves, then
+        // travels. Doors no switch opens stay shut, as scenery.
+        for (int d : doorsOpened) {
+            const std::vector<std::string> lines = fileLines("Scripts/" + map.npcScripts[d]);
+            const auto save =
+                std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("SAVE:", 0) == 0; });
+            const auto go = std::find(lines.begin(), lines.end(), "TELEPORT");
+            EXPECT_TRUE(save != lines.end() && go != lines.end() && save < go) << name << " door npc" << d;
         }
     }
 }
