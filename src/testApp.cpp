@@ -272,8 +272,7 @@ void testApp::newGame(std::string fileName) {
         ofFile file(fileName, ofFile::WriteOnly, true);
         file << "LEVELNAME:" << firstLevel << std::endl;
         file << "LEVELPARAMS:" << kNewGameParameters << saveSlot << std::endl;
-        if (!file.good()) std::cerr << "Could not write the new game to " << fileName << "\n";
-        file.close();
+        if (!file.close()) std::cerr << "Could not write the new game to " << fileName << "\n";
     }
     loadGame(fileName);
 }

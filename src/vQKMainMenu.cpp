@@ -153,11 +153,7 @@ void vQKMainMenu::returnToMainPage(int32_t entry, int32_t leftPage) {
 
 void vQKMainMenu::writeOptions() {
     ofFile file(optionsFile, ofFile::WriteOnly, false);
-    if (!file.is_open()) {
-        std::cerr << "Options: could not write " << optionsFile << "\n";
-        return;
-    }
     file << "MUSIC:" << truth(musicOn) << "\n";
     file << "SOUND:" << truth(soundOn) << "\n";
-    file.close();
+    if (!file.close()) std::cerr << "Could not save the options to " << optionsFile << "\n";
 }
