@@ -5,7 +5,9 @@
 #include <array>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -404,15 +406,47 @@ TEST_F(MapSave, ASaveThatCannotReplaceTheSlotIsReportedAndPlayGoesOn) {
     EXPECT_TRUE(data.exists("file3.vqk.save"));
 }
 
+// A kill loses nothing the page cache holds, so only the rename matters here:
+// memory-backed storage, where a sync costs nothing, keeps the loop quick.
+class ShmDataDir {
+public:
+    explicit ShmDataDir(const std::string& fallback) : root_(fallback), fallback_(fallback) {
+        std::string pattern = "/dev/shm/quillmoor-kill-XXXXXX";
+        if (std::filesystem::is_directory("/dev/shm") && mkdtemp(pattern.data())) {
+            root_ = pattern + "/";
+            own_ = true;
+        }
+        ofSetDataPathRoot(root_);
+    }
+    ~ShmDataDir() {
+        ofSetDataPathRoot(fallback_);
+        if (!own_) return;
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+    std::string read(const std::string& name) const {
+        std::ifstream in(root_ + name, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+private:
+    std::string root_;
+    std::string fallback_;
+    bool own_ = false;
+};
+
 TEST_F(MapSave, AProcessKilledWhileSavingLeavesTheOldOrTheNewSaveWhole) {
+    ShmDataDir shm(data.root());
     map.saveSlot = 1;
     map.hero.health = 11;
     map.save("first.vqk", 0);
-    const std::string first = data.read("file1.vqk.save");
+    const std::string first = shm.read("file1.vqk.save");
     map.hero.health = 22;
     map.globals.fill(1);
     map.save("second-level-with-a-longer-name.vqk", 5);
-    const std::string second = data.read("file1.vqk.save");
+    const std::string second = shm.read("file1.vqk.save");
     ASSERT_NE(first, second);
 
     std::mt19937 random(1234);
@@ -446,7 +480,7 @@ TEST_F(MapSave, AProcessKilledWhileSavingLeavesTheOldOrTheNewSaveWhole) {
         int status = 0;
         waitpid(child, &status, 0);
 
-        const std::string now = data.read("file1.vqk.save");
+        const std::string now = shm.read("file1.vqk.save");
         if (now == first) ++sawFirst;
         else if (now == second) ++sawSecond;
         else ++torn;
