@@ -1,6 +1,7 @@
 #include "vQKMap.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -367,7 +368,7 @@ int newGameValue(int field) {
 // A field ofToInt reads as a number rather than as a missing value.
 bool holdsNumber(const std::string& text) {
     size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
     return i < text.size() && text[i] >= '0' && text[i] <= '9';
 }
@@ -403,9 +404,8 @@ void vQKMap::save(std::string levelName, int playerPoint) {
         for (int32_t counter : counters) file << ofToString(counter) << ",";
         for (int32_t state : itemStates) file << ofToString(state) << ",";
         file << ofToString(saveSlot) << ",";
-        saved = file.good();
     }
-    file.close();
+    saved = file.close() && saved;
     if (!saved) reportSlot(saveSlot, "the game could not be saved (" + fileName + ")");
 }
 
@@ -532,9 +532,13 @@ void vQKMap::executeScript(std::string scriptName, int emitter) {
     ofBuffer buffer = file.readToBuffer();
     file.close();
     if (looksBinary(buffer.getText())) {
-        std::cerr << "Quillmoor: script \"" << scriptName << "\" is not text; it does nothing\n";
+        // Said once, not in every frame an event area calls it.
+        if (scriptName != unreadableScript)
+            std::cerr << "Quillmoor: script \"" << scriptName << "\" is not text; it does nothing\n";
+        unreadableScript = scriptName;
         return;
     }
+    unreadableScript.clear();
 
     const bool hasEmitter = emitter >= 0 && emitter < npcCount;
     int index = 0;
@@ -595,7 +599,8 @@ void vQKMap::executeScript(std::string scriptName, int emitter) {
             break;
         } else if (keyword == "SAVE") {
             const std::vector<std::string> target = ofSplitString(argument, ",", false, false);
-            if (target.size() > 1 && !target[0].empty()) save(target[0], ofToInt(target[1]));
+            if (target.size() > 1 && !target[0].empty() && holdsNumber(target[1]))
+                save(target[0], ofToInt(target[1]));
         } else if (keyword == "TELEPORT") {
             pendingAction = PendingAction::ReloadSlot;
             actionArgument = ofToString(saveSlot);

@@ -84,4 +84,5 @@ private:
     // save slot and map scripts
     void placeHeroAtPoint(int point, int slot);
     void restoreSwitchesAndPotions(int slot);
+    std::string unreadableScript;  // the last script refused as not text
 };
