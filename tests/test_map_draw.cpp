@@ -22,8 +22,8 @@ const int kH = 768;
 // The background: 100-pixel tiles, each of its own colour, so the colour at
 // a window pixel tells which scene pixel the view shows there.
 Rgba tileColour(int sx, int sy) {
-    return {static_cast<unsigned char>(20 + 10 * (sx / 100)), static_cast<unsigned char>(20 + 10 * (sy / 100)),
-            100, 255};
+    return {static_cast<unsigned char>(20 + 10 * (sx / 100)), static_cast<unsigned char>(20 + 10 * (sy / 100)), 100,
+            255};
 }
 
 // Characters: flat 64 x 64 pictures of their own colours.
@@ -32,7 +32,7 @@ const Rgba kNpcB = {0, 220, 220, 255};
 const Rgba kEnemy = {160, 0, 160, 255};
 const Rgba kUpper = {255, 255, 80, 255};
 const Rgba kHero = sheetFrameColour(0, 0);  // frame 0, row 0 of the hero's sheets
-const Rgba kClear = {20, 20, 20, 255};       // the application's clear colour
+const Rgba kClear = {20, 20, 20, 255};      // the application's clear colour
 
 const float kHeroX = 300, kHeroY = 200;
 
@@ -104,9 +104,9 @@ protected:
         if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
             std::abs(got.b - want.b) <= tolerance)
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "at " << x << ", " << y << ": " << got.r << ", " << got.g << ", "
-                                             << got.b << ", expected " << int(want.r) << ", " << int(want.g)
-                                             << ", " << int(want.b);
+        return ::testing::AssertionFailure()
+               << "at " << x << ", " << y << ": " << got.r << ", " << got.g << ", " << got.b << ", expected "
+               << int(want.r) << ", " << int(want.g) << ", " << int(want.b);
     }
     // Whether some pixel of the rectangle passes the test.
     template <typename Test>
@@ -137,7 +137,8 @@ protected:
 }  // namespace
 
 TEST_F(MapDraw, WholeLevelFrame) {
-    load({"npc0:" + character("TALKER", 250, 150, "Sprites/a.png"), "npc1:" + character("TALKER", 450, 420, "Sprites/b.png"),
+    load({"npc0:" + character("TALKER", 250, 150, "Sprites/a.png"),
+          "npc1:" + character("TALKER", 450, 420, "Sprites/b.png"),
           "enemy0:" + character("SLIME", 700, 300, "Sprites/enemy.png"), "eventpoint0:0,0,50,50"},
          true);
     map->hero.health = 20;
@@ -171,10 +172,10 @@ TEST_F(MapDraw, WholeLevelFrame) {
 
 TEST_F(MapDraw, CharactersStandInDepthOrderAroundTheHero) {
     // The hero covers 300..555 x 200..455. Each character overlaps it.
-    load({"npc0:" + character("TALKER", 290, 200, "Sprites/a.png"),      // level with the hero: behind
-          "npc1:" + character("TALKER", 290, 201, "Sprites/b.png"),      // one pixel lower: in front
-          "enemy0:" + character("SLIME", 500, 200, "Sprites/enemy.png"),  // level: behind
-          "enemy1:" + character("SLIME", 500, 300, "Sprites/enemy.png")}); // lower: in front
+    load({"npc0:" + character("TALKER", 290, 200, "Sprites/a.png"),         // level with the hero: behind
+          "npc1:" + character("TALKER", 290, 201, "Sprites/b.png"),         // one pixel lower: in front
+          "enemy0:" + character("SLIME", 500, 200, "Sprites/enemy.png"),    // level: behind
+          "enemy1:" + character("SLIME", 500, 300, "Sprites/enemy.png")});  // lower: in front
     // Shift the pairs apart so each overlap is seen on its own.
     map->npcs[0].setPosition(290, 200);
     map->npcs[1].setPosition(290, 380);
@@ -206,7 +207,8 @@ TEST_F(MapDraw, CharacterBeforeEnemyInEachPass) {
 }
 
 TEST_F(MapDraw, EachActiveCharacterOnceAndInactiveOnesNot) {
-    load({"npc0:" + character("TALKER", 40, 40, "Sprites/a.png"), "npc1:" + character("TALKER", 40, 500, "Sprites/a.png"),
+    load({"npc0:" + character("TALKER", 40, 40, "Sprites/a.png"),
+          "npc1:" + character("TALKER", 40, 500, "Sprites/a.png"),
           "npc2:" + character("TALKER", 700, 40, "Sprites/b.png"),
           "enemy0:" + character("SLIME", 700, 500, "Sprites/enemy.png")});
     // Half transparent: drawn twice it would show darker than half.
@@ -219,7 +221,8 @@ TEST_F(MapDraw, EachActiveCharacterOnceAndInactiveOnesNot) {
     drawSettled();
     for (int y : {70, 530}) {
         const Rgba bg = tileColour(70, y);
-        const Rgba half = {static_cast<unsigned char>((kNpcA.r + bg.r) / 2), static_cast<unsigned char>((kNpcA.g + bg.g) / 2),
+        const Rgba half = {static_cast<unsigned char>((kNpcA.r + bg.r) / 2),
+                           static_cast<unsigned char>((kNpcA.g + bg.g) / 2),
                            static_cast<unsigned char>((kNpcA.b + bg.b) / 2), 255};
         EXPECT_TRUE(is(70, y, half)) << (y < 200 ? "above the hero" : "below the hero");
     }
