@@ -8,11 +8,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <memory>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "TestPng.h"
+#include "testApp.h"
 #include "ofHeadless.h"
 #include "test_levels_support.h"
 
@@ -509,6 +512,48 @@ TEST_F(AdventureFrames, EveryStopOfTheRouteIsDrawn) {
         {"dawn01.vqk", kDawn, 13, 10, 0, "dawn01_thanks.png", 60},
     };
     for (const auto& s : stops) shot(s.level, s.g, s.c, s.r, s.row, s.file, s.settle);
+}
+
+// A slot finished at the dawn, loaded later from the menu's load page,
+// brings the player back to the moor with the thanks shown.
+TEST(AdventureSlot, AFinishedGameLoadsBackIntoTheDawn) {
+    ASSERT_TRUE(ofHeadlessBegin(1024, 768));
+    ofUseManualClock(1000);
+    {
+        TempDataDir data;
+        std::filesystem::copy(builtDataPath(""), data.root(),
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        data.remove("options.vqk");
+        data.write("file1.vqk.save", slot("dawn01.vqk", 0, {0, 1, 2, 8, 9, 10, 11}));
+        std::unique_ptr<testApp> app(new testApp());
+        app->setup();
+        auto runUntil = [&](int state) {
+            for (int i = 0; i < 600 && app->appState != state; ++i) {
+                ofAdvanceClockMillis(16);
+                app->update();
+                app->draw();
+            }
+            return app->appState == state;
+        };
+        ASSERT_TRUE(runUntil(AppState::Menu));
+        app->keyPressed(OF_KEY_DOWN);    // Load game
+        app->keyPressed(OF_KEY_RETURN);
+        app->keyPressed(OF_KEY_RETURN);  // Slot 1
+        ASSERT_TRUE(runUntil(AppState::Playing));
+        EXPECT_EQ(app->map.descriptionName, "dawn01.vqk");
+        EXPECT_EQ(app->map.globals[9], 1);
+        for (int i = 0; i < 60; ++i) {
+            ofAdvanceClockMillis(16);
+            app->update();
+            app->draw();
+        }
+        EXPECT_TRUE(app->map.textBoxVisible);
+        EXPECT_NE(app->map.textLines[1].find("thank you for playing"), std::string::npos);
+        EXPECT_EQ(app->appState, AppState::Playing);
+        app.reset();
+    }
+    ofUseRealClock();
+    ofHeadlessEnd();
 }
 
 }  // namespace
