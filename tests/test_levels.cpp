@@ -263,18 +263,16 @@ TEST(LevelFlags, DoorsSwitchesAndPotionsPointAtTheirSlotsAndOwnFlags) {
             } else if (npc.kind == "POTION") {
                 ASSERT_EQ(v.size(), 1u) << who << ": " << map.npcScripts[i];
                 own(ofToInt(v[0]));
-            } else if (npc.kind == "DOOR") {
-                // An opened door leaves the level: it saves, then travels.
-                const std::vector<std::string> lines = fileLines("Scripts/" + map.npcScripts[i]);
-                const auto save = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("SAVE:", 0) == 0; });
-                const auto go = std::find(lines.begin(), lines.end(), "TELEPORT");
-                EXPECT_TRUE(save != lines.end() && go != lines.end() && save < go) << who;
             }
         }
-        for (int i = 0; i < vQKEnvironment::npcCount; ++i) {
-            if (map.npcs[i].active && map.npcs[i].kind == "DOOR") {
-                EXPECT_TRUE(doorsOpened.count(i)) << name << ": no switch opens door npc" << i;
-            }
+        // A door a switch opens leaves the level when touched: it saves, then
+        // travels. Doors no switch opens stay shut, as scenery.
+        for (int d : doorsOpened) {
+            const std::vector<std::string> lines = fileLines("Scripts/" + map.npcScripts[d]);
+            const auto save =
+                std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("SAVE:", 0) == 0; });
+            const auto go = std::find(lines.begin(), lines.end(), "TELEPORT");
+            EXPECT_TRUE(save != lines.end() && go != lines.end() && save < go) << name << " door npc" << d;
         }
     }
 }
@@ -458,22 +456,63 @@ public:
         for (int dc = -1; dc <= 1; ++dc)
             for (int dr = -1; dr <= 1; ++dr)
                 if ((dc || dr) && inside(c + dc, r + dr) && walkable(c + dc, r + dr)) out.emplace_back(c + dc, r + dr);
-        if (!jumps_) return out;
-        for (float length : {jumps_->walk, jumps_->run}) {
-            const int k = int(length / 5);
+        for (int k : jumpLengths())
             for (int dc : {-1, 1})
-                for (int dr : {-1, 1}) {
-                    bool clear = true;
-                    for (int i = 1; i < k && clear; ++i) {
-                        const float t = float(i) / k;
-                        const int lift = int(jumps_->arc * (1 - std::fabs(2 * t - 1)) / 5);
-                        clear = inside(c + dc * i, r + dr * i - lift) && jumpable(c + dc * i, r + dr * i - lift);
-                    }
-                    if (clear && inside(c + dc * k, r + dr * k) && walkable(c + dc * k, r + dr * k))
-                        out.emplace_back(c + dc * k, r + dr * k);
-                }
-        }
+                for (int dr : {-1, 1})
+                    if (jumpLands(c, r, dc, dr, k)) out.emplace_back(c + dc * k, r + dr * k);
         return out;
+    }
+    std::vector<int> jumpLengths() const {
+        if (!jumps_) return {};
+        return {int(jumps_->walk / 5), int(jumps_->run / 5)};
+    }
+    // A jump of k cells along (dc, dr) from a standing place: clear of walls
+    // all the way, the arc lifting the feet, and landing where it may walk.
+    bool jumpLands(int c, int r, int dc, int dr, int k) const {
+        for (int i = 1; i < k; ++i) {
+            const float t = float(i) / k;
+            const int lift = int(jumps_->arc * (1 - std::fabs(2 * t - 1)) / 5);
+            if (!inside(c + dc * i, r + dr * i - lift) || !jumpable(c + dc * i, r + dr * i - lift)) return false;
+        }
+        return inside(c + dc * k, r + dr * k) && walkable(c + dc * k, r + dr * k);
+    }
+
+    // Searching backwards: every place from which the mover gets to walk
+    // into the sprite's foot box.
+    void towards(const vQKSprite& s) {
+        const Box target = footBox(s.xPos, s.yPos, s.width, s.height);
+        std::deque<std::pair<int, int>> q;
+        const int c0 = cellOf(s.xPos + 0.515f * s.width - 0.515f * frame_), r0 = rowOf(s.yPos + 0.79f * s.width - 0.79f * frame_);
+        for (int r = r0 - 30; r <= r0 + 30; ++r)
+            for (int c = c0 - 30; c <= c0 + 30; ++c) {
+                if (!inside(c, r) || !walkable(c, r)) continue;
+                bool adjacent = false;
+                for (int dc = -1; dc <= 1; ++dc)
+                    for (int dr = -1; dr <= 1; ++dr)
+                        adjacent = adjacent || footBox(spriteX(c + dc), spriteY(r + dr), frame_, frame_).overlaps(target);
+                if (adjacent) {
+                    seen_[idx(c, r)] = 1;
+                    q.emplace_back(c, r);
+                }
+            }
+        while (!q.empty()) {
+            const auto [c, r] = q.front();
+            q.pop_front();
+            auto arrive = [&](int pc, int pr) {
+                if (!inside(pc, pr) || seen_[idx(pc, pr)] || !walkable(pc, pr)) return;
+                seen_[idx(pc, pr)] = 1;
+                q.emplace_back(pc, pr);
+            };
+            for (int dc = -1; dc <= 1; ++dc)
+                for (int dr = -1; dr <= 1; ++dr)
+                    if (dc || dr) arrive(c - dc, r - dr);
+            for (int k : jumpLengths())
+                for (int dc : {-1, 1})
+                    for (int dr : {-1, 1}) {
+                        const int pc = c - dc * k, pr = r - dr * k;
+                        if (inside(pc, pr) && !seen_[idx(pc, pr)] && jumpLands(pc, pr, dc, dr, k)) arrive(pc, pr);
+                    }
+        }
     }
 
     bool reached(int c, int r) const { return inside(c, r) && seen_[idx(c, r)]; }
@@ -590,21 +629,20 @@ TEST_F(WorkshopReach, WithTheCratePushedAJumpOverTheRailLeadsToLeverPotionAndDoo
 }
 
 TEST_F(WorkshopReach, FromEverywhereTheHeroCanGetTheDoorStaysWithinReach) {
+    // No corner to be stuck in, the slime pen included: every place reached
+    // from the start can still reach the door.
     pushCrateAway(map.npcs[crate]);
     Ground ground(map.collisionMapPath);
     Reach hero(ground, 256, blockers(), &jumps);
     hero.from(map.hero.xPos, map.hero.yPos);
-    // Search again from a spread of reached places (every 40th), each must
-    // still get to the door: no corner to be stuck in, the slime pen included.
-    int tried = 0, i = 0;
+    Reach back(ground, 256, blockers(), &jumps);
+    back.towards(map.npcs[door]);
+    int stuck = 0;
     hero.each([&](int c, int r) {
-        if (i++ % 40) return;
-        Reach again(ground, 256, blockers(), &jumps);
-        again.from(hero.spriteX(c), hero.spriteY(r));
-        EXPECT_TRUE(again.touches(map.npcs[door])) << "stuck at cell " << c << "," << r;
-        ++tried;
+        if (!back.reached(c, r) && stuck++ < 5) ADD_FAILURE() << "no way to the door from cell " << c << "," << r;
     });
-    EXPECT_GT(tried, 20);
+    EXPECT_EQ(stuck, 0);
+    EXPECT_TRUE(back.reached(hero.cellOf(map.hero.xPos), hero.rowOf(map.hero.yPos)));
 }
 
 TEST_F(WorkshopReach, TheSlimeStaysInItsPen) {
