@@ -305,6 +305,17 @@ public:
         return done();
     }
 
+    // The share of the frame just drawn that is not the clear colour (20, 20, 20).
+    double litShare() {
+        ofPixels pixels = ofHeadlessGrabPixels();
+        const unsigned char* p = pixels.getPixels();
+        const std::size_t n = static_cast<std::size_t>(pixels.getWidth()) * pixels.getHeight();
+        std::size_t lit = 0;
+        for (std::size_t i = 0; i < n; ++i, p += 4)
+            if (std::abs(p[0] - 20) > 8 || std::abs(p[1] - 20) > 8 || std::abs(p[2] - 20) > 8) ++lit;
+        return n ? static_cast<double>(lit) / n : 0;
+    }
+
     void keep(const std::string& name) {
         ofPixels pixels = ofHeadlessGrabPixels();
         const unsigned char* p = pixels.getPixels();
@@ -361,26 +372,37 @@ public:
     // ---- arriving on a level
 
     // Follows LoadingLevel into play: the level must be set up while the
-    // indicator is up and the screen shows no level.
-    void arrive(const std::string& level, int point, const std::vector<int>& flags) {
+    // screen shows the loading indicator and no level. From the menu the
+    // indicator fades well in; on a level change the screen is already dark
+    // and the indicator barely shows before play begins.
+    void arrive(const std::string& level, int point, const std::vector<int>& flags, bool fromMenu = false) {
         where_ = "loading " + level;
         float indicatorSeen = 0;
         int indicatorFrame = 0;
         bool setUpWhileLoading = false;
+        double litWhileLoading = -1;  // share of the screen not the clear colour
         observer_ = [&] {
-            if (app_->appState == AppState::LoadingLevel) {
-                indicatorSeen = std::max(indicatorSeen, app_->loadingIndicator.alpha);
-                indicatorFrame = std::max(indicatorFrame, app_->loadingIndicator.frame);
-                if (map().setupStep == 4) setUpWhileLoading = true;
+            if (app_->appState != AppState::LoadingLevel) return;
+            indicatorSeen = std::max(indicatorSeen, app_->loadingIndicator.alpha);
+            indicatorFrame = std::max(indicatorFrame, app_->loadingIndicator.frame);
+            if (map().setupStep == 4 && !setUpWhileLoading) {
+                setUpWhileLoading = true;
+                litWhileLoading = litShare();
+                if (fromMenu) keep("loading");
             }
         };
         const bool played = frameUntil([&] { return app_->appState == AppState::Playing; }, 300);
         observer_ = nullptr;
         if (!played) fail("the level did not finish loading in 300 frames");
         if (map().descriptionName != level) fail("the level loaded is " + map().descriptionName + ", not " + level);
-        if (!setUpWhileLoading || indicatorFrame != 4 || indicatorSeen <= 0.0f)
-            fail("the level was not set up behind the loading indicator (indicator alpha up to " +
-                 std::to_string(indicatorSeen) + ", frame " + std::to_string(indicatorFrame) + ")");
+        if (!setUpWhileLoading || indicatorFrame != 4)
+            fail("the level was not set up behind the loading indicator (its frame went up to " +
+                 std::to_string(indicatorFrame) + ")");
+        if (fromMenu && indicatorSeen < 0.3f)
+            fail("the loading indicator never showed (alpha up to " + std::to_string(indicatorSeen) + ")");
+        if (litWhileLoading > 0.03)
+            fail("the screen showed more than the loading indicator while the level loaded (" +
+                 std::to_string(int(litWhileLoading * 100)) + "% of it lit)");
         // The hero enters at the saved player point, facing its row.
         std::vector<std::string> pp = split(map().playerPoints[point], ',');
         if (pp.size() < 3) fail("player point " + std::to_string(point) + " of " + level + " is not x,y,row");
@@ -498,7 +520,7 @@ private:
             workSwitch();
         } else if (verb == "potion") {
             if (const Diagonal* d = optionalDiagonal(1)) approach(*d, "POTION");
-            potion();
+            potion(step.words.size() > 2 && step.words[2] == "heals");
         } else if (verb == "nipped") {
             nipped();
         } else if (verb == "attack") {
@@ -822,20 +844,22 @@ private:
         frameUntil([&] { return hero().state != HeroState::Hurt; }, 120);
     }
 
-    void potion() {
+    // Takes the potion near the hero; one that heals must find the hero hurt.
+    void potion(bool heals) {
         const int flask = nearCharacter("POTION");
         if (flask < 0) fail("no potion is near the hero");
         const int flag = std::atoi(map().npcScripts[flask].c_str());
         const int before = hero().health;
-        if (before >= hero().maxHealth) fail("the hero is not hurt, so a potion shows nothing");
+        if (heals && before >= hero().maxHealth) fail("the hero is not hurt, so the potion has nothing to heal");
         action();
         if (map().npcs[flask].active) fail("the potion is still there");
         if (map().globals[flag] != 1) fail("taking the potion did not set flag " + std::to_string(flag));
         if (hero().health != 40) fail("health is " + std::to_string(hero().health) + " after the potion, not 40");
     }
 
-    // Strikes the nearest living enemy until it has faded away: gets near it,
-    // faces the side it lies on and swings.
+    // Strikes the nearest living enemy until it has faded away: from a place
+    // where their near boxes meet but their feet do not (a slime touching the
+    // hero keeps it hurt and unable to swing), facing it.
     void attack() {
         const int target = nearestEnemy();
         if (target < 0) fail("no living enemy to strike");
@@ -844,28 +868,36 @@ private:
         const int end = frames_ + 2400;
         while (e.active) {
             if (frames_ > end) fail(name + " did not fade within 2400 frames");
-            if (hero().state == HeroState::Dying) fail("the hero died fighting");
+            if (hero().state == HeroState::Dying) fail("the hero died fighting " + name);
             const int s = hero().state;
             if (e.dead || (s != HeroState::Walk && s != HeroState::Run)) {
                 keys_.releaseAll();
                 frame();
                 continue;
             }
-            if (!hero().isNear(e)) {
-                // Near boxes meet with the enemy's corner below and right of the hero's.
-                steer([&] { return std::make_pair(e.xPos - 0.26f * hero().width, e.yPos - 0.36f * hero().height); },
-                      [&] { return hero().isNear(e) || e.dead || hero().state == HeroState::Hurt; }, false, end - frames_,
-                      name);
+            const float ox = e.xPos - hero().xPos, oy = e.yPos - hero().yPos;
+            if (hero().isNear(e) && !hero().collidesWith(e)) {
+                const Diagonal& d = diagonalOf(ox, oy);
+                if (hero().animation != d.row) {
+                    face(d);
+                    continue;
+                }
+                keys_.releaseAll();
+                tap('x');
+                frameUntil([&] { return hero().state != HeroState::Attack; }, 90);
                 continue;
             }
-            const Diagonal& d = diagonalOf(e.xPos - hero().xPos, e.yPos - hero().yPos);
-            if (hero().animation != d.row) {
-                face(d);
-                continue;
-            }
-            keys_.releaseAll();
-            tap('x');
-            frameUntil([&] { return hero().state != HeroState::Attack; }, 90);
+            // The striking place: its corner 67 right of and 54 below the
+            // hero's. Along down-left/up-right first, which keeps the hero's
+            // feet clear of it, then along the other diagonal.
+            const float tx = e.xPos - 67, ty = e.yPos - 54;
+            const float v = ((tx - hero().xPos) - (ty - hero().yPos)) / 2;
+            auto ready = [&] {
+                return (hero().isNear(e) && !hero().collidesWith(e)) || e.dead || hero().state == HeroState::Hurt;
+            };
+            const float ix = hero().xPos + v, iy = hero().yPos - v;
+            steer([=] { return std::make_pair(ix, iy); }, ready, false, end - frames_, name);
+            steer([=] { return std::make_pair(tx, ty); }, ready, false, end - frames_, name);
         }
         if (!e.dead) fail(name + " went away without being struck down");
     }
@@ -965,7 +997,7 @@ protected:
         p.chooseSlot(1, slot);
         const std::string bytes = p.data->read("file" + std::to_string(slot) + ".vqk.save");
         if (bytes != newGameBytes(slot)) p.fail("the new game wrote '" + bytes + "'");
-        p.arrive("tech01.vqk", 0, std::vector<int>(vQKMap::globalCount, -1));
+        p.arrive("tech01.vqk", 0, std::vector<int>(vQKMap::globalCount, -1), true);
         if (p.hero().health != 40 || p.hero().stamina != 40) p.fail("the new hero is not at 40 health and stamina");
     }
 };
