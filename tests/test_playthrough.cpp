@@ -507,7 +507,7 @@ private:
         } else if (verb == "face") {
             face(diagonal(step, 1));
         } else if (verb == "talk") {
-            if (const Diagonal* d = optionalDiagonal(1)) approach(*d, "TAMSIN");
+            if (const Diagonal* d = optionalDiagonal(1)) approach(*d, "");
             talk();
         } else if (verb == "page") {
             page(step.words.size() > 1 ? step.words[1] : "");
@@ -635,6 +635,7 @@ private:
                 overshoot = false;
             }
             frame();
+            if (stop()) return;
             if (hero().state == HeroState::Dying) fail("the hero fell on the way to " + to);
             if (hero().xPos != lastX || hero().yPos != lastY || hero().frozen ||
                 (hero().state != HeroState::Walk && hero().state != HeroState::Run)) {
@@ -729,10 +730,15 @@ private:
         if (hero().frozen) fail("the hero is still held still after the dialogue");
     }
 
-    // The active character of a kind whose near box meets the hero's.
+    // The active character of a kind whose near box meets the hero's; the
+    // empty kind stands for any talking character.
     int nearCharacter(const std::string& kind) {
-        for (int i = 0; i < vQKEnvironment::npcCount; ++i)
-            if (map().npcs[i].active && map().npcs[i].kind == kind && hero().isNear(map().npcs[i])) return i;
+        static const std::string acting[] = {"DOOR", "DOOR_SWITCH", "PUSHANDPULLABLE", "POTION"};
+        for (int i = 0; i < vQKEnvironment::npcCount; ++i) {
+            const vQKNPC& n = map().npcs[i];
+            const bool talker = std::find(std::begin(acting), std::end(acting), n.kind) == std::end(acting);
+            if (n.active && (kind.empty() ? talker : n.kind == kind) && hero().isNear(n)) return i;
+        }
         return -1;
     }
 
@@ -750,7 +756,7 @@ private:
             lastY = hero().yPos;
             if (still > kBlocked || hero().state == HeroState::Dying)
                 fail(std::string("walking ") + d.name + " from (" + std::to_string(int(x0)) + ", " +
-                     std::to_string(int(y0)) + ") came near no " + kind);
+                     std::to_string(int(y0)) + ") came near no " + (kind.empty() ? "talking character" : kind));
         }
         keys_.releaseArrows();
         frame();
@@ -943,11 +949,8 @@ private:
     }
 
     void die(float x, float y) {
-        try {
-            walk(x, y, false, 0);
-        } catch (const RouteFailure&) {
-            if (hero().state != HeroState::Dying) throw;
-        }
+        steer([=] { return std::make_pair(x, y); }, [&] { return hero().state == HeroState::Dying; }, false, 0,
+              "(" + std::to_string(int(x)) + ", " + std::to_string(int(y)) + ")");
         if (hero().state != HeroState::Dying) fail("the hero reached the pit's edge alive");
         keys_.releaseAll();
         if (!frameUntil([&] { return hero().dead; }, 200)) fail("the dying did not end");
@@ -1005,7 +1008,9 @@ bool PlayThrough::headless = false;
 
 }  // namespace
 
-TEST_F(PlayThrough, FromNewGameToTheEndingAndBack) {
+// Slot 1: a new game played level by level, then the game started again and
+// the slot loaded from the menu: the level last saved comes back.
+TEST_F(PlayThrough, FromNewGameThroughTheLevelsAndBackFromTheSlot) {
     Player p("slot1");
     p.data = &data;
     try {
@@ -1013,7 +1018,47 @@ TEST_F(PlayThrough, FromNewGameToTheEndingAndBack) {
         p.toMenu();
         p.keep("menu");
         newGame(p, 1);
-        for (const char* file : {"tech01.route"}) p.play(readRoute(file));
+        for (const char* file : {"tech01.route", "yard01.route"}) p.play(readRoute(file));
+        const SaveSlot saved = p.slotFile(1);
+
+        // Quit and start again: "Load game", slot 1.
+        p.start();
+        p.toMenu();
+        p.chooseSlot(2, 1);
+        p.arrive(saved.levelName, saved.point(), std::vector<int>(saved.params.begin() + 3, saved.params.begin() + 23));
+        p.keep("loaded");
+    } catch (const RouteFailure& failure) {
+        FAIL() << failure.what();
+    }
+    std::cout << "[ play-through ] " << p.frames() << " frames; kept:";
+    for (const std::string& f : p.keptFrames()) std::cout << " " << f;
+    std::cout << "\n";
+}
+
+// Slot 2: through the Workshop, then a fall in the Yard's first cut; the menu
+// opens its load page, and slot 2 brings the hero back to the Yard door with
+// that save's flags.
+TEST_F(PlayThrough, AFallReturnsToTheLoadPageAndSlotTwoToTheLastDoor) {
+    Player p("slot2");
+    p.data = &data;
+    try {
+        p.start();
+        p.toMenu();
+        newGame(p, 2);
+        p.play(readRoute("tech01.route"));
+        const SaveSlot saved = p.slotFile(2);
+        p.play(readRoute("yard01_pit.route"));
+        vQKMainMenu& menu = p.app_->mainMenu;
+        if (menu.page != 2 || menu.selectedEntry != 1 || menu.entryCount != 4)
+            p.fail("after the fall the menu shows page " + std::to_string(menu.page) + ", entry " +
+                   std::to_string(menu.selectedEntry) + " of " + std::to_string(menu.entryCount));
+        p.frameUntil([&] { return menu.sceneAlpha >= 1.0f; }, 120);
+        p.keep("load_page");
+        if (p.slotFile(2).levelName != saved.levelName) p.fail("the fall changed the slot");
+        p.chooseOnThisPage(2);
+        p.arrive(saved.levelName, saved.point(), std::vector<int>(saved.params.begin() + 3, saved.params.begin() + 23));
+        if (p.hero().health != std::min(saved.params[0], 40)) p.fail("the hero came back with other health");
+        p.keep("loaded");
     } catch (const RouteFailure& failure) {
         FAIL() << failure.what();
     }
