@@ -896,7 +896,21 @@ private:
             // The striking place: its corner 67 right of and 54 below the
             // hero's. Along down-left/up-right first, which keeps the hero's
             // feet clear of it, then along the other diagonal.
-            const float tx = e.xPos - 67, ty = e.yPos - 54;
+            float tx = e.xPos - 67, ty = e.yPos - 54;
+            auto open = [&](float x, float y) { return map().positionAllowed(x, y, HeroState::Walk, 256, 256); };
+            if (!open(tx, ty)) {
+                // No room there (a wall): lead it out first, to where there is.
+                bool led = false;
+                for (const Diagonal& d : kDiagonals) {
+                    const float px = hero().xPos + 96.0f * d.sx, py = hero().yPos + 96.0f * d.sy;
+                    if (!open(px, py) || !open(px - 67, py - 54)) continue;
+                    walk(px, py, false, 0);
+                    led = true;
+                    break;
+                }
+                if (!led) fail("no room to strike " + name + " from");
+                continue;
+            }
             const float v = ((tx - hero().xPos) - (ty - hero().yPos)) / 2;
             auto ready = [&] {
                 return (hero().isNear(e) && !hero().collidesWith(e)) || e.dead || hero().state == HeroState::Hurt;
