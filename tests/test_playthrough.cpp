@@ -328,6 +328,10 @@ public:
         kept_.push_back(path.string());
     }
     const std::vector<std::string>& keptFrames() const { return kept_; }
+    // The frame on which a run stopped.
+    void keepFailure() {
+        if (app_) keep("failed");
+    }
 
     // ---- the menu, by its keys
 
@@ -460,10 +464,7 @@ public:
                         << e.yPos << ")";
             }
         }
-        if (app_) {
-            keep("failed");
-            out << "\n  the frame is kept as " << kept_.back();
-        }
+        if (app_) out << "\n  the frame is kept as " << (keptFramesDir() / (name_ + "_failed.png")).string();
         if (step_) out << "\n  after " << frames_ - stepStart_ << " frames of this step";
         out << " (" << frames_ << " frames in all)";
         keys_.releaseAll();
@@ -916,8 +917,15 @@ private:
                 return (hero().isNear(e) && !hero().collidesWith(e)) || e.dead || hero().state == HeroState::Hurt;
             };
             const float ix = hero().xPos + v, iy = hero().yPos - v;
-            steer([=] { return std::make_pair(ix, iy); }, ready, false, end - frames_, name);
-            steer([=] { return std::make_pair(tx, ty); }, ready, false, end - frames_, name);
+            try {
+                steer([=] { return std::make_pair(ix, iy); }, ready, false, end - frames_, name);
+                steer([=] { return std::make_pair(tx, ty); }, ready, false, end - frames_, name);
+            } catch (const RouteFailure&) {
+                // Something stands between: let the slime come round to the hero instead.
+                if (frames_ > end) throw;
+                keys_.releaseArrows();
+                for (int i = 0; i < 60; ++i) frame();
+            }
         }
         if (!e.dead) fail(name + " went away without being struck down");
     }
@@ -1042,6 +1050,7 @@ TEST_F(PlayThrough, FromNewGameThroughTheLevelsAndBackFromTheSlot) {
         p.arrive(saved.levelName, saved.point(), std::vector<int>(saved.params.begin() + 3, saved.params.begin() + 23));
         p.keep("loaded");
     } catch (const RouteFailure& failure) {
+        p.keepFailure();
         FAIL() << failure.what();
     }
     std::cout << "[ play-through ] " << p.frames() << " frames; kept:";
@@ -1074,6 +1083,7 @@ TEST_F(PlayThrough, AFallReturnsToTheLoadPageAndSlotTwoToTheLastDoor) {
         if (p.hero().health != std::min(saved.params[0], 40)) p.fail("the hero came back with other health");
         p.keep("loaded");
     } catch (const RouteFailure& failure) {
+        p.keepFailure();
         FAIL() << failure.what();
     }
     std::cout << "[ play-through ] " << p.frames() << " frames; kept:";
