@@ -85,5 +85,8 @@ int fuzzCaptionScript(const uint8_t* data, size_t size) {
     fuzzWriteFile("Scripts/fuzz.txt", in.rest());
     scene->executeScript("fuzz.txt");
     scene->executeScript("missing.txt");
+    // Let the GL finish the frame, so what it allocates for the drawing is
+    // freed within the same input and the leak check stays quiet.
+    if (headlessContext()) glFinish();
     return 0;
 }
