@@ -59,6 +59,7 @@ bool ofFile::open(const std::string& path, Mode mode, bool /*binary*/) {
     if (mode == ReadOnly) {
         std::fstream::open(path_, std::ios::in | std::ios::binary);
     } else if (mode == WriteOnly) {
+        writePending_ = true;
         tempPath_ = path_ + ".tmp";
         std::fstream::open(tempPath_, std::ios::out | std::ios::trunc | std::ios::binary);
         if (!is_open()) tempPath_.clear();
@@ -66,35 +67,39 @@ bool ofFile::open(const std::string& path, Mode mode, bool /*binary*/) {
     return is_open();
 }
 
-void ofFile::close() {
-    if (!is_open()) return;
-    if (mode_ == WriteOnly && !tempPath_.empty()) {
-        flush();
-        bool written = good();
+bool ofFile::close() {
+    const bool writeAsked = writePending_;
+    writePending_ = false;
+    if (!is_open()) return !writeAsked;
+    if (mode_ != WriteOnly || tempPath_.empty()) {
         std::fstream::close();
-        written = written && !fail();
-        if (written) {
-            // Make the bytes durable before the rename makes them the save.
-            int fd = ::open(tempPath_.c_str(), O_RDONLY);
-            if (fd >= 0) {
-                written = ::fsync(fd) == 0;
-                ::close(fd);
-            }
-        }
-        if (written && std::rename(tempPath_.c_str(), path_.c_str()) == 0) {
-            std::string dir = path_.substr(0, path_.rfind('/') + 1);
-            int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
-            if (dfd >= 0) {
-                ::fsync(dfd);
-                ::close(dfd);
-            }
-        } else {
-            std::remove(tempPath_.c_str());
-        }
-        tempPath_.clear();
-        return;
+        return true;
     }
+    flush();
+    bool written = good();
     std::fstream::close();
+    written = written && !fail();
+    if (written) {
+        // Make the bytes durable before the rename makes them the save.
+        int fd = ::open(tempPath_.c_str(), O_RDONLY);
+        written = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0) ::close(fd);
+    }
+    written = written && std::rename(tempPath_.c_str(), path_.c_str()) == 0;
+    if (written) {
+        // Best effort: some file systems refuse to sync a folder, and the new
+        // content is in place either way.
+        std::string dir = path_.substr(0, path_.rfind('/') + 1);
+        int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
+        if (dfd >= 0) {
+            ::fsync(dfd);
+            ::close(dfd);
+        }
+    } else {
+        std::remove(tempPath_.c_str());
+    }
+    tempPath_.clear();
+    return written;
 }
 
 bool ofFile::create() {

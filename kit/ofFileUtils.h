@@ -46,8 +46,13 @@ public:
     // the file or replaces its content on close. binary: no line-end translation
     // (there is none on this platform either way).
     bool open(const std::string& path, Mode mode = ReadOnly, bool binary = false);
-    // Finishes a write (the target is replaced) or ends a read.
-    void close();
+    // Finishes a write (the target is replaced) or ends a read. True when
+    // nothing was lost: the written bytes were flushed, synced to the disk and
+    // renamed over the target, or there was no write to finish. False when a
+    // write was asked for and did not reach the disk (the file could not be
+    // opened, a write, the sync or the rename failed); the target then keeps
+    // its old content. Callers that ignore the answer keep working.
+    bool close();
     // Creates the file empty when it does not exist; true when it exists after.
     bool create();
     // The whole file; empty when it does not exist or cannot be read.
@@ -62,4 +67,6 @@ private:
     std::string path_;
     std::string tempPath_;
     Mode mode_;
+    // A write was asked for and has not been finished by close yet.
+    bool writePending_ = false;
 };

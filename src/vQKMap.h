@@ -79,4 +79,10 @@ public:
 
     void keyPressed(int key);
     void keyReleased(int key);
+
+private:
+    // save slot and map scripts
+    void placeHeroAtPoint(int point, int slot);
+    void restoreSwitchesAndPotions(int slot);
+    std::string unreadableScript;  // the last script refused as not text
 };

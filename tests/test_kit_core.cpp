@@ -71,7 +71,7 @@ TEST(Files, WriteThenReadBack) {
         ASSERT_TRUE(out.open(ofToDataPath("file2.vqk.save"), ofFile::WriteOnly, true));
         out << "LEVELNAME:" << "tech01.vqk" << std::endl;
         out << "LEVELPARAMS:" << 25 << "," << -1 << ",";
-        out.close();
+        EXPECT_TRUE(out.close());
     }
     EXPECT_EQ(data.read("file2.vqk.save"), "LEVELNAME:tech01.vqk\nLEVELPARAMS:25,-1,");
     EXPECT_TRUE(ofFile::doesFileExist("file2.vqk.save", true));
@@ -93,8 +93,57 @@ TEST(Files, RewriteReplacesWholeFileAndOldContentSurvivesUntilClose) {
     out << "new";
     // Until the write is finished, the old save is still there whole.
     EXPECT_EQ(data.read("file1.vqk.save"), "old content that is longer\n");
-    out.close();
+    EXPECT_TRUE(out.close());
     EXPECT_EQ(data.read("file1.vqk.save"), "new");
+}
+
+TEST(Files, CloseSaysWhenAWriteDidNotReachTheDisk) {
+    TempDataDir data;
+    data.write("slot.save", "old");
+
+    // A write that failed on the way: the old content stays, close says so.
+    ofFile broken;
+    ASSERT_TRUE(broken.open("slot.save", ofFile::WriteOnly, true));
+    broken << "new";
+    broken.setstate(std::ios::badbit);
+    EXPECT_FALSE(broken.close());
+    EXPECT_EQ(data.read("slot.save"), "old");
+    EXPECT_FALSE(data.exists("slot.save.tmp"));
+
+    // The rename fails: the target is a folder with something in it.
+    data.write("taken/inside.txt", "x");
+    ofFile blocked;
+    ASSERT_TRUE(blocked.open("taken", ofFile::WriteOnly, true));
+    blocked << "new";
+    EXPECT_FALSE(blocked.close());
+    EXPECT_EQ(data.read("taken/inside.txt"), "x");
+    EXPECT_FALSE(data.exists("taken.tmp"));
+
+    // A write that could not even start is not reported as saved.
+    ofFile nowhere;
+    EXPECT_FALSE(nowhere.open("no/such/folder/file.txt", ofFile::WriteOnly, true));
+    EXPECT_FALSE(nowhere.close());
+}
+
+TEST(Files, CloseWithNoWriteToFinishIsFine) {
+    TempDataDir data;
+    data.write("kept.txt", "keep");
+    ofFile in;
+    ASSERT_TRUE(in.open("kept.txt", ofFile::ReadOnly));
+    EXPECT_TRUE(in.close());
+    ofFile missing;
+    EXPECT_FALSE(missing.open("none.txt", ofFile::ReadOnly));
+    EXPECT_TRUE(missing.close());
+    ofFile never;
+    EXPECT_TRUE(never.close());
+
+    // A finished write has nothing left: closing again is fine and changes nothing.
+    ofFile out;
+    ASSERT_TRUE(out.open("kept.txt", ofFile::WriteOnly, true));
+    out << "new";
+    EXPECT_TRUE(out.close());
+    EXPECT_TRUE(out.close());
+    EXPECT_EQ(data.read("kept.txt"), "new");
 }
 
 TEST(Files, WriteIntoMissingFolderFailsAndLeavesNothing) {
