@@ -10,6 +10,10 @@ const FuzzTarget kTargets[] = {
     {"font", fuzzFont},
     {"scene_description", fuzzSceneDescription},
     {"caption_script", fuzzCaptionScript},
+    {"level_setup", fuzzLevelSetup},
+    {"map_script", fuzzMapScript},
+    {"parameters", fuzzParameters},
+    {"collision", fuzzCollision},
 };
 
 }  // namespace

@@ -16,6 +16,10 @@ int fuzzMp3(const uint8_t* data, size_t size);
 int fuzzFont(const uint8_t* data, size_t size);
 int fuzzSceneDescription(const uint8_t* data, size_t size);
 int fuzzCaptionScript(const uint8_t* data, size_t size);
+int fuzzLevelSetup(const uint8_t* data, size_t size);
+int fuzzMapScript(const uint8_t* data, size_t size);
+int fuzzParameters(const uint8_t* data, size_t size);
+int fuzzCollision(const uint8_t* data, size_t size);
 
 // Every body by the name of its folder in the corpora and regression cases.
 const FuzzTarget* fuzzTargets(size_t& count);
