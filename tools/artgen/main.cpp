@@ -6,6 +6,7 @@
 
 #include "Art.h"
 #include "Generators.h"
+#include "Level.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {
@@ -23,9 +24,10 @@ int main(int argc, char** argv) {
     art::drawProps(out);
     art::drawHud(out);
     art::drawMenu(out);
+    const bool levels = art::drawLevels(out, QM_ARTGEN_LEVELS_DIR, argv[2]);
     const bool ok = out.finish();
     art::Font::release();
-    if (!ok) return 1;
+    if (!ok || !levels) return 1;
     std::printf("artgen: %d pictures\n", out.count());
     return 0;
 }
