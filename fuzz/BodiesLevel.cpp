@@ -218,3 +218,53 @@ int fuzzCollision(const uint8_t* data, size_t size) {
     map.collisionPixels = map.collisionImage.getPixels();
     return 0;
 }
+
+// ---------------------------------------------------------------------------
+// The application's readers: the options file and a save slot.
+
+#include "testApp.h"
+
+namespace {
+
+testApp& application() {
+    static testApp* app = [] {
+        setUpLevel();  // the data folder, its level and the clock
+        return new testApp();
+    }();
+    return *app;
+}
+
+}  // namespace
+
+int fuzzOptions(const uint8_t* data, size_t size) {
+    testApp& app = application();
+    fuzzWriteFile("options.vqk", data, size);
+    // Both flags start from a known state, then only the file decides.
+    app.musicOn = true;
+    app.soundOn = false;
+    app.updateOptions();
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    if (text.find("MUSIC") == std::string::npos) FUZZ_CHECK(app.musicOn);
+    if (text.find("SOUND") == std::string::npos) FUZZ_CHECK(!app.soundOn);
+    return 0;
+}
+
+int fuzzSaveSlot(const uint8_t* data, size_t size) {
+    testApp& app = application();
+    // A slot as a player may have edited it, loaded from the menu, then played.
+    app.appState = AppState::Menu;
+    fuzzWriteFile("file2.vqk.save", data, size);
+    app.saveSlot = 2;
+    app.loadGame("file2.vqk.save");
+    FUZZ_CHECK(app.appState == AppState::Menu || app.appState == AppState::LoadingLevel);
+    for (int i = 0; i < 400 && app.appState == AppState::LoadingLevel; ++i) app.update();
+    if (app.appState == AppState::Playing) {
+        checkLevel(app.map);
+        for (int i = 0; i < 3; ++i) {
+            ofAdvanceClockMillis(16);
+            app.update();
+        }
+    }
+    FUZZ_CHECK(app.appState != AppState::LoadingLevel);
+    return 0;
+}

@@ -14,6 +14,8 @@ const FuzzTarget kTargets[] = {
     {"map_script", fuzzMapScript},
     {"parameters", fuzzParameters},
     {"collision", fuzzCollision},
+    {"options", fuzzOptions},
+    {"save_slot", fuzzSaveSlot},
 };
 
 }  // namespace

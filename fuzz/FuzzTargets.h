@@ -20,6 +20,8 @@ int fuzzLevelSetup(const uint8_t* data, size_t size);
 int fuzzMapScript(const uint8_t* data, size_t size);
 int fuzzParameters(const uint8_t* data, size_t size);
 int fuzzCollision(const uint8_t* data, size_t size);
+int fuzzOptions(const uint8_t* data, size_t size);
+int fuzzSaveSlot(const uint8_t* data, size_t size);
 
 // Every body by the name of its folder in the corpora and regression cases.
 const FuzzTarget* fuzzTargets(size_t& count);
