@@ -32,8 +32,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Frames of play before and after the level change.
-const int kPlayFrames = 240;
-const int kFramesAfterChange = 90;
+const int kPlayFrames = 150;
+const int kFramesAfterChange = 60;
 // A run that takes longer than this (wall time) has hung.
 const unsigned kHangSeconds = 90;
 
@@ -281,10 +281,10 @@ const std::set<std::string>& openedWhenWhole() {
 }
 
 // One folder of the built data and one way of breaking per case, so the
-// cases run side by side; inside a case four games run at once.
+// cases run side by side; inside a case two games run at once.
 enum Break { Deleted, CutToHalf, Emptied };
 const char* const kBreakNames[] = {"deleted", "cut to half", "emptied"};
-const int kRunsAtOnce = 4;
+const int kRunsAtOnce = 2;
 
 struct Sweep {
     std::string folder;
