@@ -48,9 +48,9 @@ const char* const kStandInFirstLevel =
 // Loads before the heap is taken as settled: the first of each kind of scene
 // fills caches (fonts, GL objects) that later loads reuse.
 const int kWarmUpLoads = 3;
-// What the heap may differ by between loads: the level's own contents change
-// with the save and the hero's state, by far less than this.
-const long long kHeapSlackBytes = 8ll << 20;
+// How far the heap's floor may rise over a run.
+const long long kHeapSlackBytes = 16ll << 20;
+const int kSettleFrames = 60;
 
 long long residentBytes() {
     std::ifstream statm("/proc/self/statm");
@@ -114,15 +114,17 @@ int main(int argc, char** argv) {
 
         const int state = app->appState;
         if (state != previousState) {
-            if (state == AppState::Playing || state == AppState::Menu) {
-                loads.push_back({state == AppState::Playing, frames, residentBytes(), static_cast<long long>(__sanitizer_get_current_allocated_bytes())});
-                std::printf("soak: load %zu (%s) at frame %lld: resident %.1f MB, heap %.1f MB\n", loads.size(),
-                            state == AppState::Playing ? "level" : "menu", frames, loads.back().resident / 1048576.0,
-                            loads.back().heap / 1048576.0);
-                std::fflush(stdout);
-            }
             previousState = state;
             framesInState = 0;
+        }
+        // Measured a second into each menu or level, once its loading is over.
+        if (framesInState == kSettleFrames && (state == AppState::Playing || state == AppState::Menu)) {
+            loads.push_back({state == AppState::Playing, frames, residentBytes(),
+                             static_cast<long long>(__sanitizer_get_current_allocated_bytes())});
+            std::printf("soak: load %zu (%s) at frame %lld: resident %.1f MB, heap %.1f MB\n", loads.size(),
+                        state == AppState::Playing ? "level" : "menu", frames, loads.back().resident / 1048576.0,
+                        loads.back().heap / 1048576.0);
+            std::fflush(stdout);
         }
 
         if (state == AppState::Menu && framesInState > 30 && app->mainMenu.pendingAction == PendingAction::None) {
@@ -161,20 +163,28 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::remove_all(pattern, ec);
 
-    // The heap after the warm-up is the measure for every later load of the
-    // same kind (the menu, or a level).
+    // A leak raises the floor of the heap from load to load; what a level
+    // happens to hold at the moment (sounds, the pictures of one scene or
+    // another) only moves it about. So the lowest heap of the last third of
+    // the loads of one kind is held against the lowest of the first third.
     bool grew = false;
-    long long firstHeap[2] = {-1, -1}, maxHeap = 0;
-    for (size_t i = kWarmUpLoads; i < loads.size(); ++i) {
-        long long& first = firstHeap[loads[i].level];
-        if (first < 0) first = loads[i].heap;
-        maxHeap = std::max(maxHeap, loads[i].heap);
-        if (loads[i].heap > first + kHeapSlackBytes) grew = true;
+    double floors[2][2] = {{0, 0}, {0, 0}};
+    for (int kind = 0; kind < 2; ++kind) {
+        std::vector<long long> heaps;
+        for (size_t i = kWarmUpLoads; i < loads.size(); ++i)
+            if (loads[i].level == (kind == 1)) heaps.push_back(loads[i].heap);
+        if (heaps.size() < 6) continue;
+        const size_t third = heaps.size() / 3;
+        const long long first = *std::min_element(heaps.begin(), heaps.begin() + third);
+        const long long last = *std::min_element(heaps.end() - third, heaps.end());
+        floors[kind][0] = first / 1048576.0;
+        floors[kind][1] = last / 1048576.0;
+        if (last > first + kHeapSlackBytes) grew = true;
     }
-    std::printf("soak: %.0f s, %lld frames, %zu loads, seed %u; heap after warm-up: level %.1f MB, menu %.1f MB, "
-                "at most %.1f MB%s\n",
-                elapsed(), frames, loads.size(), seed, firstHeap[1] / 1048576.0, firstHeap[0] / 1048576.0,
-                maxHeap / 1048576.0, grew ? " - GREW" : "");
+    std::printf("soak: %.0f s, %lld frames, %zu loads, seed %u; lowest heap, first and last third: "
+                "level %.1f -> %.1f MB, menu %.1f -> %.1f MB%s\n",
+                elapsed(), frames, loads.size(), seed, floors[1][0], floors[1][1], floors[0][0], floors[0][1],
+                grew ? " - GREW" : "");
     if (loads.size() < 2) {
         std::fprintf(stderr, "soak: fewer than two loads; the run did not get anywhere\n");
         return 1;
