@@ -57,5 +57,5 @@ fi
 
 if [ "$kills" -gt 0 ]; then
   cmake --build "$plain" --target test_save_kill -j "$(nproc)" >/dev/null
-  QM_SAVE_KILLS="$kills" "$plain/tests/test_save_kill" --gtest_filter='*LeavesTheOld*' | grep -E 'figures|OK|FAILED'
+  QM_SAVE_KILLS="$kills" "$plain/tests/test_save_kill" --gtest_filter='*LeavesTheOldOrTheNew*' | grep -E 'figures|OK|FAILED'
 fi

@@ -25,6 +25,7 @@
 #include <string>
 
 #include "ofMain.h"
+#include "vQKMap.h"
 
 namespace {
 
@@ -115,7 +116,8 @@ private:
     std::string root_;
 };
 
-KillRun killWhileSaving(KillFolder& data, const std::function<void(int)>& save, int kills, unsigned seed) {
+KillRun killWhileSaving(KillFolder& data, const std::function<void(int)>& save, int kills, unsigned seed,
+                        const std::string& a, const std::string& b) {
     KillRun run;
     void* mem = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (mem == MAP_FAILED) {
@@ -133,7 +135,6 @@ KillRun killWhileSaving(KillFolder& data, const std::function<void(int)>& save, 
     const long window = 3 * perSave;
     std::printf("[ figures  ] one save takes %ld us here\n", perSave / 1000);
     save(0);  // a complete save is there before the first kill
-    const std::string a = saveText(0), b = saveText(1);
     for (int k = 0; k < kills; ++k) {
         shared->insideSave = 0;
         shared->started = 0;
@@ -180,7 +181,7 @@ TEST(SaveKill, KitWriteLeavesTheOldOrTheNewSaveWhole) {
     KillFolder data;
     ASSERT_TRUE(data.ok());
     const int kills = killCount();
-    KillRun run = killWhileSaving(data, writeThroughKit, kills, 20261215u);
+    KillRun run = killWhileSaving(data, writeThroughKit, kills, 20261215u, saveText(0), saveText(1));
     EXPECT_EQ(run.kills, kills);
     EXPECT_EQ(run.torn, 0) << "first torn slot: \"" << run.firstTorn << "\"";
     // The kills must really land inside saves, or the test proves nothing.
@@ -195,12 +196,37 @@ TEST(SaveKill, KitWriteLeavesTheOldOrTheNewSaveWhole) {
     EXPECT_FALSE(data.exists(std::string(kSlot) + ".tmp"));
 }
 
+// The level's own save, two games in turn: the one a door's script writes.
+TEST(SaveKill, LevelSaveLeavesTheOldOrTheNewSaveWhole) {
+    KillFolder data;
+    ASSERT_TRUE(data.ok());
+    vQKMap map;
+    map.saveSlot = 2;
+    auto save = [&](int which) {
+        map.hero.health = which ? 7 : 40;
+        map.globals.fill(which ? 1 : -1);
+        map.counters.fill(which * 1000);
+        map.save(which ? "core02-a-longer-name.vqk" : "tech01.vqk", which * 3);
+    };
+    save(0);
+    const std::string a = data.read(kSlot);
+    save(1);
+    const std::string b = data.read(kSlot);
+    ASSERT_NE(a, b);
+    const int kills = killCount();
+    KillRun run = killWhileSaving(data, save, kills, 99u, a, b);
+    EXPECT_EQ(run.torn, 0) << "first torn slot: \"" << run.firstTorn << "\"";
+    EXPECT_GT(run.midWrite, kills / 10) << run.midWrite << " of " << run.kills << " kills mid-save";
+    std::printf("[ figures  ] level save: %d kills, %d mid-save, %ld saves completed, %d torn\n", run.kills,
+                run.midWrite, run.saves, run.torn);
+}
+
 // The same harness finds the tear of a save written in place, so a clean run
 // above means something.
 TEST(SaveKill, HarnessCatchesASaveWrittenInPlace) {
     KillFolder data;
     ASSERT_TRUE(data.ok());
-    KillRun run = killWhileSaving(data, writeInPlace, 100, 7u);
+    KillRun run = killWhileSaving(data, writeInPlace, 100, 7u, saveText(0), saveText(1));
     EXPECT_GT(run.torn, 0) << run.midWrite << " of " << run.kills << " kills mid-save, none torn";
     std::printf("[ figures  ] written in place: %d of %d kills left a torn slot\n", run.torn, run.kills);
 }
