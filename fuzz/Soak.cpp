@@ -48,8 +48,11 @@ const char* const kStandInFirstLevel =
 // Loads before the heap is taken as settled: the first of each kind of scene
 // fills caches (fonts, GL objects) that later loads reuse.
 const int kWarmUpLoads = 3;
-// How far the heap's floor may rise over a run.
-const long long kHeapSlackBytes = 16ll << 20;
+// How far the heap's floor may rise over a run. What the game holds at a
+// given moment (which sheets, sounds and pictures) moves the heap by up to
+// 40 MB from one load to the next, the same way for the same seed; a leak of
+// even 1 MB a load lifts the floor past this within a few hundred loads.
+const long long kHeapSlackBytes = 32ll << 20;
 const int kSettleFrames = 60;
 
 long long residentBytes() {
@@ -119,6 +122,9 @@ int main(int argc, char** argv) {
         }
         // Measured a second into each menu or level, once its loading is over.
         if (framesInState == kSettleFrames && (state == AppState::Playing || state == AppState::Menu)) {
+            // The GL frees the storage of deleted textures once it has finished
+            // with them; without this the heap swings by whole pictures.
+            glFinish();
             loads.push_back({state == AppState::Playing, frames, residentBytes(),
                              static_cast<long long>(__sanitizer_get_current_allocated_bytes())});
             std::printf("soak: load %zu (%s) at frame %lld: resident %.1f MB, heap %.1f MB\n", loads.size(),
