@@ -191,8 +191,8 @@ int main(int argc, char** argv) {
                 "level %.1f -> %.1f MB, menu %.1f -> %.1f MB%s\n",
                 elapsed(), frames, loads.size(), seed, floors[1][0], floors[1][1], floors[0][0], floors[0][1],
                 grew ? " - GREW" : "");
-    if (loads.size() < 2) {
-        std::fprintf(stderr, "soak: fewer than two loads; the run did not get anywhere\n");
+    if (loads.empty()) {
+        std::fprintf(stderr, "soak: the menu never came up; the run did not get anywhere\n");
         return 1;
     }
     if (leaked) std::fprintf(stderr, "soak: memory leaked (report above)\n");

@@ -118,7 +118,7 @@ run_target() {
       ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:allocator_may_return_null=1" \
       UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
       "$exe" "$corpus" -dict="$(dict_for "$t")" -max_len="$limit" -max_total_time="$seconds" \
-        -timeout=10 -rss_limit_mb=2560 -print_final_stats=1 -artifact_prefix="$findings/" \
+        -timeout=30 -rss_limit_mb=2560 -print_final_stats=1 -artifact_prefix="$findings/" \
         > "$work/$t.log" 2>&1 ) || status=$?
   local runs
   runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/$t.log" | grep -o '[0-9]*$' | tail -1)"

@@ -51,7 +51,7 @@ ALSOFT_DRIVERS=null \
 grep '^soak:' "$log" || true
 if [ "$status" -ne 0 ]; then
   echo "soak.sh: failed (exit $status); the sanitizer's report:" >&2
-  grep -E -A30 'ERROR|runtime error|soak: memory|GREW|fewer than' "$log" | head -80 >&2
+  grep -E -A30 'ERROR|runtime error|soak: memory|GREW|never came up' "$log" | head -80 >&2
   exit 1
 fi
 
