@@ -3,6 +3,10 @@
 #include "ofUtils.h"
 
 #include <mpg123.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -56,8 +60,16 @@ bool ofDecodeSoundFile(const std::string& path, ofDecodedSound& out) {
     if (encoding != MPG123_ENC_SIGNED_16 || (channels != 1 && channels != 2)) return false;
 
     std::vector<short> samples;
+    // The length comes from the file's own header, which may lie: reserve no
+    // more than its bytes can decode to (MP3 packs at most about 48 samples a
+    // byte), the vector grows past that if it must.
     const off_t length = mpg123_length(h.mh);  // frames, when known
-    if (length > 0) samples.reserve(static_cast<size_t>(length) * channels);
+    struct stat st;
+    if (length > 0 && ::stat(full.c_str(), &st) == 0) {
+        const unsigned long long claimed = static_cast<unsigned long long>(length) * channels;
+        const unsigned long long plausible = static_cast<unsigned long long>(st.st_size) * 64;
+        samples.reserve(static_cast<size_t>(std::min(claimed, plausible)));
+    }
 
     short chunk[8192];
     for (;;) {

@@ -11,6 +11,7 @@ packages=(
   libopenal-dev libmpg123-dev libmp3lame-dev libcairo2-dev
   fonts-texgyre
   xvfb xdotool x11-utils imagemagick sox lame
+  clang libclang-rt-dev
 )
 
 missing=()
