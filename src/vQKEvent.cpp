@@ -50,6 +50,5 @@ bool vQKEvent::collidesWith(vQKSprite& sprite) {
     const float right = left + 0.2f * sw;
     const float top = sy + 0.69f * sh;
     const float bottom = top + 0.2f * sw;
-    return somePointStrictlyInside(xPos, width, left, right) &&
-           somePointStrictlyInside(yPos, height, top, bottom);
+    return somePointStrictlyInside(xPos, width, left, right) && somePointStrictlyInside(yPos, height, top, bottom);
 }

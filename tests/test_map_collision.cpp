@@ -75,11 +75,11 @@ TEST_F(MapCollision, ColoursMatchByRedGreenBlueAndIgnoreAlpha) {
         const char* tokens;
     };
     const Case cases[] = {
-        {{0, 0, 0, 255}, "black,"},      {{0, 255, 255, 255}, "cyan,"},   {{0, 0, 255, 255}, "blue,"},
-        {{255, 0, 0, 255}, "red,"},      {{0, 255, 0, 255}, "green,"},    {{255, 0, 0, 0}, "red,"},
-        {{0, 0, 0, 0}, "black,"},        {{254, 0, 0, 255}, ""},          {{0, 255, 254, 255}, ""},
-        {{1, 0, 0, 255}, ""},            {{0, 0, 254, 255}, ""},          {{255, 255, 255, 255}, ""},
-        {{0, 254, 0, 255}, ""},          {{255, 0, 1, 255}, ""},
+        {{0, 0, 0, 255}, "black,"}, {{0, 255, 255, 255}, "cyan,"}, {{0, 0, 255, 255}, "blue,"},
+        {{255, 0, 0, 255}, "red,"}, {{0, 255, 0, 255}, "green,"},  {{255, 0, 0, 0}, "red,"},
+        {{0, 0, 0, 0}, "black,"},   {{254, 0, 0, 255}, ""},        {{0, 255, 254, 255}, ""},
+        {{1, 0, 0, 255}, ""},       {{0, 0, 254, 255}, ""},        {{255, 255, 255, 255}, ""},
+        {{0, 254, 0, 255}, ""},     {{255, 0, 1, 255}, ""},
     };
     const int n = static_cast<int>(sizeof cases / sizeof cases[0]);
     level.data.write("Maps/.keep", "");
@@ -102,7 +102,7 @@ TEST_F(MapCollision, HeroFrameReadsTheTenByTenBlockUnderItsFeet) {
         int c, r;
         bool red;
     };
-    const Case cases[] = {{20, 20, true}, {11, 11, true}, {11, 20, true}, {20, 11, true}, {10, 20, false},
+    const Case cases[] = {{20, 20, true},  {11, 11, true},  {11, 20, true},  {20, 11, true}, {10, 20, false},
                           {21, 20, false}, {20, 10, false}, {20, 21, false}, {15, 15, true}};
     for (const Case& k : cases) {
         EXPECT_EQ(map.positionCheck(heroX(k.c), heroY(k.r), kHero, kHero), k.red ? "red," : "")
@@ -200,8 +200,8 @@ TEST_F(MapCollision, VerdictsByState) {
         int column;
         const char* tokens;
     };
-    const Ground grounds[] = {{0, "red,"}, {10, "blue,"}, {20, "cyan,"}, {30, "black,cyan,"}, {40, "black,green,"},
-                              {50, ""}};
+    const Ground grounds[] = {{0, "red,"},         {10, "blue,"},        {20, "cyan,"},
+                              {30, "black,cyan,"}, {40, "black,green,"}, {50, ""}};
     for (const Ground& g : grounds) {
         ASSERT_EQ(map.positionCheck(heroX(g.column), heroY(0), kHero, kHero), g.tokens) << "column " << g.column;
     }
@@ -210,8 +210,8 @@ TEST_F(MapCollision, VerdictsByState) {
         int column;
         bool walk, run, jump;
     };
-    const Verdict verdicts[] = {{0, false, false, false},  {10, false, false, false}, {20, false, false, true},
-                                {30, false, false, true},  {40, true, true, true},    {50, true, true, true}};
+    const Verdict verdicts[] = {{0, false, false, false}, {10, false, false, false}, {20, false, false, true},
+                                {30, false, false, true}, {40, true, true, true},    {50, true, true, true}};
     for (const Verdict& v : verdicts) {
         const float x = heroX(v.column), y = heroY(0);
         EXPECT_EQ(map.positionAllowed(x, y, HeroState::Walk, kHero, kHero), v.walk) << "walk, column " << v.column;

@@ -5,7 +5,9 @@
 #include <array>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include "TestData.h"
+#include "TestLevel.h"
 #include "ofUtils.h"
 #include "vQKMap.h"
 
@@ -403,15 +406,47 @@ TEST_F(MapSave, ASaveThatCannotReplaceTheSlotIsReportedAndPlayGoesOn) {
     EXPECT_TRUE(data.exists("file3.vqk.save"));
 }
 
+// A kill loses nothing the page cache holds, so only the rename matters here:
+// memory-backed storage, where a sync costs nothing, keeps the loop quick.
+class ShmDataDir {
+public:
+    explicit ShmDataDir(const std::string& fallback) : root_(fallback), fallback_(fallback) {
+        std::string pattern = "/dev/shm/quillmoor-kill-XXXXXX";
+        if (std::filesystem::is_directory("/dev/shm") && mkdtemp(pattern.data())) {
+            root_ = pattern + "/";
+            own_ = true;
+        }
+        ofSetDataPathRoot(root_);
+    }
+    ~ShmDataDir() {
+        ofSetDataPathRoot(fallback_);
+        if (!own_) return;
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+    std::string read(const std::string& name) const {
+        std::ifstream in(root_ + name, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+private:
+    std::string root_;
+    std::string fallback_;
+    bool own_ = false;
+};
+
 TEST_F(MapSave, AProcessKilledWhileSavingLeavesTheOldOrTheNewSaveWhole) {
+    ShmDataDir shm(data.root());
     map.saveSlot = 1;
     map.hero.health = 11;
     map.save("first.vqk", 0);
-    const std::string first = data.read("file1.vqk.save");
+    const std::string first = shm.read("file1.vqk.save");
     map.hero.health = 22;
     map.globals.fill(1);
     map.save("second-level-with-a-longer-name.vqk", 5);
-    const std::string second = data.read("file1.vqk.save");
+    const std::string second = shm.read("file1.vqk.save");
     ASSERT_NE(first, second);
 
     std::mt19937 random(1234);
@@ -445,7 +480,7 @@ TEST_F(MapSave, AProcessKilledWhileSavingLeavesTheOldOrTheNewSaveWhole) {
         int status = 0;
         waitpid(child, &status, 0);
 
-        const std::string now = data.read("file1.vqk.save");
+        const std::string now = shm.read("file1.vqk.save");
         if (now == first) ++sawFirst;
         else if (now == second) ++sawSecond;
         else ++torn;
@@ -455,6 +490,102 @@ TEST_F(MapSave, AProcessKilledWhileSavingLeavesTheOldOrTheNewSaveWhole) {
     // The kill moments did land between different saves.
     EXPECT_GT(sawFirst, 0);
     EXPECT_GT(sawSecond, 0);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// On a level set up from its description, as the application loads it.
+
+namespace {
+
+const std::vector<std::string> roomLines = {
+    "environment:Maps/room.png",
+    "collisionmap:Maps/room_col.png",
+    "mapupper:NONE",
+    "playerstartingpoint:300,200",
+    "playerpoint0:120,140,1",
+    "playerpoint3:400,420,2",
+    "npc0:Warden,200,150,32,48,Sprites/people.png,0,true,0,150",
+    "npc0script:warden.txt",
+    "npc1:DOOR_SWITCH,60,60,32,48,Sprites/people.png,0,false,0,0",
+    "npc1script:4,2",
+    "npc2:DOOR,100,40,32,48,Sprites/people.png,0,false,0,0",
+    "npc2script:door.txt",
+    "npc3:POTION,250,300,32,48,Sprites/people.png,0,false,0,0",
+    "npc3script:6",
+};
+
+class MapSaveOnALevel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ofUseManualClock(1000);
+        level.picture("Maps/room.png", 800, 600, {120, 120, 120, 255});
+        level.collision("Maps/room_col.png", TestLevel::grid(160, 120, '.'));
+        level.sheet("Sprites/people.png", 4, 4, 32, 48);
+        level.description("room.vqk", roomLines);
+        level.data.write("Scripts/door.txt", "SAVE:room.vqk,3\nTELEPORT\n");
+    }
+    void TearDown() override { ofUseRealClock(); }
+
+    // What the application takes from a slot file: the text after "LEVELPARAMS:".
+    std::string parameterLine(const std::string& slotFile) const {
+        const std::string bytes = level.data.read(slotFile);
+        const size_t at = bytes.find("LEVELPARAMS:");
+        if (at == std::string::npos) return "";
+        const size_t start = at + 12;
+        return bytes.substr(start, bytes.find_first_of(":\r\n", start) - start);
+    }
+
+    TestLevel level;
+    vQKMap map;
+};
+
+TEST_F(MapSaveOnALevel, ANewGameEntersAtPointZeroAndADoorSaveComesBackWhole) {
+    // A new game in slot 2, as the application writes it.
+    level.data.write("file2.vqk.save", "LEVELNAME:tech01.vqk\nLEVELPARAMS:" + newGameParameters + "2\n");
+    loadTestLevel(map, "room.vqk");
+    map.applyParameters(parameterLine("file2.vqk.save"));
+    EXPECT_EQ(map.hero.health, 40);
+    EXPECT_EQ(map.hero.stamina, 40);
+    EXPECT_EQ(map.hero.xPos, 120.0f);
+    EXPECT_EQ(map.hero.yPos, 140.0f);
+    EXPECT_EQ(map.hero.animation, 1);
+    EXPECT_EQ(map.saveSlot, 2);
+    EXPECT_EQ(map.camX, 120.0f - 128.0f);
+    EXPECT_EQ(map.camY, 140.0f - 128.0f);
+    EXPECT_EQ(map.camZ, map.camera.getPosition().z);
+    EXPECT_GT(map.camZ, 600.0f);
+    EXPECT_EQ(map.npcs[1].animation, 0);
+    EXPECT_TRUE(map.npcs[3].active);
+
+    // Play: the switch worked, the potion taken, some damage; then the door.
+    map.globals[4] = 1;
+    map.globals[6] = 1;
+    map.hero.health = 25;
+    map.hero.stamina = 12;
+    map.counters[2] = 7;
+    map.executeScript(map.npcScripts[2], 2);
+    EXPECT_EQ(map.pendingAction, PendingAction::ReloadSlot);
+    EXPECT_EQ(map.actionArgument, "2");
+
+    // The reload: the level is set up again, which resets the flags, then the line.
+    loadTestLevel(map, "room.vqk");
+    EXPECT_EQ(map.globals[4], -1);
+    map.applyParameters(parameterLine("file2.vqk.save"));
+    EXPECT_EQ(map.hero.health, 25);
+    EXPECT_EQ(map.hero.stamina, 12);
+    EXPECT_EQ(map.hero.xPos, 400.0f);
+    EXPECT_EQ(map.hero.yPos, 420.0f);
+    EXPECT_EQ(map.hero.animation, 2);
+    EXPECT_EQ(map.counters[2], 7);
+    EXPECT_EQ(map.itemStates[0], 2);
+    EXPECT_EQ(map.npcs[1].animation, 1);
+    EXPECT_EQ(map.npcs[1].alpha, 1.0f);
+    EXPECT_FLOAT_EQ(map.npcs[2].alpha, 0.001f);
+    EXPECT_TRUE(map.npcs[2].active);
+    EXPECT_FALSE(map.npcs[3].active);
+    EXPECT_EQ(map.saveSlot, 2);
 }
 
 }  // namespace

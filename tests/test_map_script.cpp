@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TestData.h"
+#include "TestLevel.h"
 #include "ofSoundTesting.h"
 #include "ofUtils.h"
 #include "vQKMap.h"
@@ -431,6 +432,72 @@ TEST_F(MapScript, TwoSoundsInARowLeaveOnlyTheSecondPlaying) {
 
     EXPECT_GT(peak(alone), 0.1f);
     EXPECT_EQ(both, alone);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// A dialogue with a character of a level set up from its description.
+
+namespace {
+
+class MapScriptOnALevel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ofUseManualClock(1000);
+        level.picture("Maps/room.png", 800, 600, {120, 120, 120, 255});
+        level.collision("Maps/room_col.png", TestLevel::grid(160, 120, '.'));
+        level.sheet("Sprites/people.png", 4, 4, 32, 48);
+        level.description("room.vqk", {
+                                          "environment:Maps/room.png",
+                                          "collisionmap:Maps/room_col.png",
+                                          "playerstartingpoint:300,200",
+                                          "playerpoint0:180,120,3",
+                                          "npc4:Warden,200,150,32,48,Sprites/people.png,1,true,0,150",
+                                          "npc4script:warden.txt",
+                                          "enemy9:SLIME,500,400,32,48,Sprites/people.png,0,true,0,150",
+                                      });
+        level.data.write("Scripts/warden.txt", dialogue);
+        loadTestLevel(map, "room.vqk");
+        map.applyParameters(
+            "40,40,0,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,0,0,0,0,0,2,0,0,0,0,1");
+    }
+    void TearDown() override { ofUseRealClock(); }
+
+    TestLevel level;
+    vQKMap map;
+};
+
+TEST_F(MapScriptOnALevel, TheWardenTalksWaitsForTheButtonAndLetsGo) {
+    ASSERT_TRUE(map.npcs[4].active);
+    ASSERT_TRUE(map.npcs[4].animated);
+    ASSERT_EQ(map.hero.animation, 3);
+
+    // Talking to the Warden runs his script with him as the emitter.
+    map.executeScript(map.npcScripts[4], 4);
+    EXPECT_TRUE(map.hero.frozen);
+    EXPECT_TRUE(map.enemies[9].frozen);
+    EXPECT_EQ(map.npcs[4].animation, 1);  // facing a hero who faces row 3
+    EXPECT_TRUE(map.textBoxVisible);
+    EXPECT_EQ(map.textLines[1], "The moor is closed.");
+    EXPECT_TRUE(map.waitingForButton);
+
+    // The turn back uses the row kept at the turn, whatever the hero faces now.
+    map.hero.animation = 0;
+    map.waitingForButton = false;
+    map.executeScript(map.currentScript, map.scriptEmitter);
+    EXPECT_FALSE(map.textBoxVisible);
+    EXPECT_FALSE(map.hero.frozen);
+    EXPECT_FALSE(map.enemies[9].frozen);
+    EXPECT_EQ(map.npcs[4].animation, 1);
+    EXPECT_FALSE(map.npcs[4].animated);
+    EXPECT_EQ(map.currentScript, "");
+    EXPECT_EQ(map.scriptEmitter, -1);
+
+    // And again from the first line.
+    map.executeScript(map.npcScripts[4], 4);
+    EXPECT_EQ(map.npcs[4].animation, 2);
+    EXPECT_EQ(map.resumeLine, 5);
 }
 
 }  // namespace

@@ -22,7 +22,9 @@ TestLevel::TestLevel() {
         heroSheet = data.read("Sprites/Yelbor/sheet.png");
         data.remove("Sprites/Yelbor/sheet.png");
     }
-    for (const char* suffix : kHeroSheets) data.write(std::string("Sprites/Yelbor/yelbor") + suffix + ".png", heroSheet);
+    for (const char* suffix : kHeroSheets) {
+        data.write(std::string("Sprites/Yelbor/yelbor") + suffix + ".png", heroSheet);
+    }
     picture("Sprites/Util/subbar.png", 780, 48, subBarColour);
     picture("Sprites/Util/Icons/healthbar_overlay.png", 230, 23, healthColour);
     picture("Sprites/Util/Icons/staminabar_overlay.png", 230, 24, staminaColour);
@@ -39,12 +41,18 @@ void TestLevel::description(const std::string& name, const std::vector<std::stri
 
 Rgba collisionColour(char cell) {
     switch (cell) {
-        case 'k': return {0, 0, 0, 255};
-        case 'c': return {0, 255, 255, 255};
-        case 'b': return {0, 0, 255, 255};
-        case 'r': return {255, 0, 0, 255};
-        case 'g': return {0, 255, 0, 255};
-        default: return {255, 255, 255, 255};
+        case 'k':
+            return {0, 0, 0, 255};
+        case 'c':
+            return {0, 255, 255, 255};
+        case 'b':
+            return {0, 0, 255, 255};
+        case 'r':
+            return {255, 0, 0, 255};
+        case 'g':
+            return {0, 255, 0, 255};
+        default:
+            return {255, 255, 255, 255};
     }
 }
 
