@@ -1,0 +1,460 @@
+// The application on the offscreen context, on the test clock, with the real
+// menu files and a small first level: loading behind the indicator, new and
+// loaded games, the level change through a door, the return to the menu after
+// death, and the slots that cannot be played.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "TestLevel.h"
+#include "ofHeadless.h"
+#include "test_app_fixture.h"
+#include "testApp.h"
+
+namespace {
+
+// A saved game on the first level at player point 1, in slot 3.
+const char* const kSavedParameters = "30,12,1,1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,0,0,0,0,0,2,0,0,0,0,3,";
+
+class App : public ::testing::Test {
+protected:
+    static bool headless;
+
+    static void SetUpTestSuite() {
+        headless = ofHeadlessBegin(1024, 768);
+    }
+    static void TearDownTestSuite() {
+        if (headless) ofHeadlessEnd();
+    }
+
+    TestLevel level;
+    std::unique_ptr<testApp> app;
+
+    void SetUp() override {
+        ASSERT_TRUE(headless) << "no offscreen GL context";
+        ofUseManualClock(1000);
+        copyMenuData(level.data);
+        level.picture("Maps/workshop.png", 1400, 1000, {120, 100, 80, 255});
+        level.picture("Maps/yard.png", 1200, 900, {60, 110, 70, 255});
+        level.collision("Maps/open_col.png", TestLevel::grid(280, 200, '.'));
+        level.description("tech01.vqk", {"environment:Maps/workshop.png", "collisionmap:Maps/open_col.png",
+                                         "playerstartingpoint:100,100", "playerpoint0:300,200,1",
+                                         "playerpoint1:500,400,3"});
+        level.description("yard.vqk", {"environment:Maps/yard.png", "collisionmap:Maps/open_col.png",
+                                       "playerstartingpoint:50,50", "playerpoint0:200,150,0",
+                                       "playerpoint1:640,320,2"});
+        app.reset(new testApp());
+    }
+    void TearDown() override {
+        app.reset();
+        ofUseRealClock();
+    }
+
+    std::string slot(int n) const { return "file" + std::to_string(n) + ".vqk.save"; }
+
+    // Updates until the state changes; the count of updates it took.
+    int updatesUntilStateChanges(int limit = 400) {
+        const int from = app->appState;
+        for (int i = 1; i <= limit; ++i) {
+            app->update();
+            if (app->appState != from) return i;
+        }
+        return -1;
+    }
+
+    // From setup to the fully visible menu.
+    void toMenu() {
+        app->setup();
+        ASSERT_GT(updatesUntilStateChanges(), 0);
+        ASSERT_EQ(app->appState, AppState::Menu);
+        for (int i = 0; i < 60; ++i) app->update();
+        ASSERT_FLOAT_EQ(app->mainMenu.sceneAlpha, 1.0f);
+    }
+
+    // The main menu's request, raised as the menu's keys raise it.
+    void choose(int action, int slotNumber) {
+        app->mainMenu.pendingAction = action;
+        app->mainMenu.actionArgument = std::to_string(slotNumber);
+    }
+
+    // From the menu through a whole level load into play, the level at full alpha.
+    void play(int action, int slotNumber) {
+        choose(action, slotNumber);
+        app->update();
+        ASSERT_EQ(app->appState, AppState::LoadingLevel);
+        ASSERT_GT(updatesUntilStateChanges(), 0);
+        ASSERT_EQ(app->appState, AppState::Playing);
+        for (int i = 0; i < 30; ++i) app->update();
+        ASSERT_FLOAT_EQ(app->map.sceneAlpha, 1.0f);
+    }
+};
+
+bool App::headless = false;
+
+}  // namespace
+
+TEST_F(App, NothingRunsBeforeSetup) {
+    EXPECT_EQ(app->appState, AppState::None);
+    app->update();
+    EXPECT_EQ(app->mainMenu.setupStep, 0);
+    EXPECT_EQ(app->loadingIndicator.alpha, 0.0f);
+    ofBackground(200, 10, 10, 255);
+    app->draw();
+    const ofPixels drawn = ofHeadlessGrabPixels();
+    EXPECT_EQ(drawn.getPixels()[0], 200);  // not even cleared
+}
+
+TEST_F(App, TheMenuLoadsInThe51stUpdateOfLoadingMenu) {
+    app->setup();
+    ASSERT_EQ(app->appState, AppState::LoadingMenu);
+    EXPECT_EQ(app->loadingIndicator.frame, 0);
+    EXPECT_FLOAT_EQ(app->loadingIndicator.alpha, 0.0f);
+    EXPECT_EQ(app->loadingIndicator.width, 128);
+    EXPECT_FLOAT_EQ(app->loadingIndicator.xPos, static_cast<float>(ofGetWindowWidth() / 2 - 64));
+    EXPECT_FLOAT_EQ(app->loadingIndicator.yPos, static_cast<float>(ofGetWindowHeight() / 2 - 64));
+    for (int i = 1; i <= 50; ++i) {
+        app->keyPressed(OF_KEY_DOWN);  // dropped while loading
+        app->keyPressed(OF_KEY_RETURN);
+        app->update();
+    }
+    EXPECT_EQ(app->mainMenu.setupStep, 0);
+    const int before = ofGetElapsedTimeMillis();
+    app->update();
+    EXPECT_EQ(app->mainMenu.setupStep, 4);
+    EXPECT_EQ(app->loadingIndicator.frame, 4);
+    EXPECT_LT(app->loadingIndicator.alpha, 0.99f);  // the fade-out began in the same update
+    // Nine frame changes of 10 ms: the indicator's four and the menu's five
+    // first-entry highlights.
+    EXPECT_EQ(ofGetElapsedTimeMillis() - before, 90);
+    EXPECT_EQ(app->mainMenu.menuItems[1].width, 300);
+
+    // Menu follows in the update after the indicator has faded out in steps of 0.02.
+    int updates = 0;
+    while (app->loadingIndicator.alpha > 0.0f && updates < 100) {
+        app->update();
+        ++updates;
+    }
+    EXPECT_EQ(updates, 49);  // 0.98 down to about 0
+    EXPECT_EQ(app->appState, AppState::LoadingMenu);
+    EXPECT_EQ(app->mainMenu.sceneAlpha, 0.0f);
+    app->update();
+    EXPECT_EQ(app->appState, AppState::Menu);
+    EXPECT_EQ(app->mainMenu.selectedEntry, 1);
+    EXPECT_EQ(app->mainMenu.page, 1);
+    EXPECT_EQ(app->mainMenu.pendingAction, PendingAction::None);
+    EXPECT_FLOAT_EQ(app->loadingIndicator.alpha, 0.0f);
+}
+
+TEST_F(App, NewGameInSlot2WithoutAFileLoadsTheFirstLevelIn50Updates) {
+    ASSERT_NO_FATAL_FAILURE(toMenu());
+    // New game (main entry 1), slot 2, through the menu's keys.
+    app->keyPressed(OF_KEY_RETURN);
+    app->keyPressed(OF_KEY_DOWN);
+    app->keyPressed(OF_KEY_RETURN);
+    ASSERT_EQ(app->mainMenu.pendingAction, PendingAction::NewGame);
+    app->update();
+    EXPECT_EQ(level.data.read(slot(2)), newGameBytes(2));
+    EXPECT_EQ(app->appState, AppState::LoadingLevel);
+    EXPECT_EQ(app->saveSlot, 2);
+    EXPECT_EQ(app->map.setupStep, 1);
+    EXPECT_EQ(app->map.descriptionName, "tech01.vqk");
+    EXPECT_EQ(app->levelParameters, newGameBytes(2).substr(33, newGameBytes(2).size() - 34));
+    EXPECT_EQ(app->loadingIndicator.frame, 1);
+    EXPECT_EQ(app->mainMenu.pendingAction, PendingAction::None);
+    EXPECT_EQ(app->mainMenu.actionArgument, "");
+
+    for (int i = 1; i <= 49; ++i) {
+        app->keyPressed(OF_KEY_DOWN);  // dropped while loading
+        app->update();
+    }
+    EXPECT_EQ(app->map.setupStep, 1);
+    EXPECT_FLOAT_EQ(app->mainMenu.menuItems[1].alpha, app->mainMenu.sceneAlpha);
+    app->update();
+    EXPECT_EQ(app->map.setupStep, 4);
+    EXPECT_EQ(app->loadingIndicator.frame, 4);
+    EXPECT_EQ(app->mainMenu.selectedEntry, 1);
+
+    ASSERT_GT(updatesUntilStateChanges(), 0);
+    EXPECT_EQ(app->appState, AppState::Playing);
+    // The new game's parameters: full health, point 0, slot 2.
+    EXPECT_EQ(app->map.saveSlot, 2);
+    EXPECT_EQ(app->map.hero.health, 40);
+    EXPECT_FLOAT_EQ(app->map.hero.xPos, 300.0f);
+    EXPECT_FLOAT_EQ(app->map.hero.yPos, 200.0f);
+    EXPECT_FLOAT_EQ(app->loadingIndicator.alpha, 0.0f);
+}
+
+TEST_F(App, LoadingASlotWithAFile) {
+    const std::string saved = std::string("LEVELNAME:tech01.vqk\nLEVELPARAMS:") + kSavedParameters;
+    level.data.write(slot(3), saved);
+    ASSERT_NO_FATAL_FAILURE(toMenu());
+    ASSERT_NO_FATAL_FAILURE(play(PendingAction::LoadGame, 3));
+    EXPECT_EQ(level.data.read(slot(3)), saved);  // loading writes nothing
+    EXPECT_EQ(app->saveSlot, 3);
+    EXPECT_EQ(app->map.hero.health, 30);
+    EXPECT_EQ(app->map.hero.stamina, 12);
+    EXPECT_FLOAT_EQ(app->map.hero.xPos, 500.0f);
+    EXPECT_EQ(app->map.globals[0], 1);
+}
+
+TEST_F(App, LoadingASlotWithoutAFileStartsANewGameInIt) {
+    ASSERT_NO_FATAL_FAILURE(toMenu());
+    choose(PendingAction::LoadGame, 2);
+    app->update();
+    EXPECT_EQ(level.data.read(slot(2)), newGameBytes(2));
+    EXPECT_EQ(app->appState, AppState::LoadingLevel);
+    EXPECT_EQ(app->map.descriptionName, "tech01.vqk");
+}
+
+TEST_F(App, ANewGameReplacesAWholeSlotAndNEWNamesTheFirstLevel) {
+    level.data.write(slot(1), "LEVELNAME:yard.vqk\nLEVELPARAMS:1,2,3\nMORE\n");
+    ASSERT_NO_FATAL_FAILURE(toMenu());
+    choose(PendingAction::NewGame, 1);
+    app->update();
+    EXPECT_EQ(level.data.read(slot(1)), newGameBytes(1));
+
+    level.data.write(slot(3), "LEVELNAME:yard.vqk\r\nNEW\r\n");
+    app->loadGame(slot(3));
+    EXPECT_EQ(app->map.descriptionName, "tech01.vqk");
+    EXPECT_EQ(app->levelParameters, "");
+}
+
+TEST_F(App, ADoorReloadsTheSlotAfterA34UpdateFade) {
+    ASSERT_NO_FATAL_FAILURE(toMenu());
+    ASSERT_NO_FATAL_FAILURE(play(PendingAction::NewGame, 1));
+    // The door: an event area under the hero saves the next level and asks for the reload.
+    level.data.write("Scripts/door.vqs", "SAVE:yard.vqk,1\nTELEPORT\n");
+    app->map.eventScripts[0] = "door.vqs";
+    app->map.events[0].setup(0, 0, 1400, 1000);
+
+    for (int i = 1; i <= 34; ++i) {
+        app->update();
+        ASSERT_EQ(app->appState, AppState::Playing) << i;
+        EXPECT_NEAR(app->map.sceneAlpha, 1.0f - 0.03f * i, 1e-4) << i;
+        EXPECT_FLOAT_EQ(app->map.hero.alpha, app->map.sceneAlpha);
+    }
+    EXPECT_EQ(app->map.pendingAction, PendingAction::ReloadSlot);
+    EXPECT_EQ(app->map.actionArgument, "1");
+    app->update();
+    EXPECT_EQ(app->appState, AppState::LoadingLevel);
+    EXPECT_EQ(app->map.descriptionName, "yard.vqk");
+    EXPECT_EQ(app->map.pendingAction, PendingAction::None);  // the reload cleared it
+    EXPECT_EQ(app->loadingIndicator.frame, 1);
+
+    // The menu is faded out already: the first update sets the level up, the second plays.
+    app->update();
+    EXPECT_EQ(app->map.setupStep, 4);
+    EXPECT_LT(app->loadingIndicator.alpha, 0.0f);
+    EXPECT_EQ(app->appState, AppState::LoadingLevel);
+    app->update();
+    EXPECT_EQ(app->appState, AppState::Playing);
+    EXPECT_FLOAT_EQ(app->map.hero.xPos, 640.0f);
+    EXPECT_FLOAT_EQ(app->map.hero.yPos, 320.0f);
+    EXPECT_EQ(app->map.saveSlot, 1);
+}
+
+TEST_F(App, AfterDeathTheMenuOpensOnItsLoadPage) {
+    ASSERT_NO_FATAL_FAILURE(toMenu());
+    ASSERT_NO_FATAL_FAILURE(play(PendingAction::NewGame, 1));
+    app->map.hero.dead = true;
+    for (int i = 1; i <= 34; ++i) {
+        app->update();
+        ASSERT_EQ(app->appState, AppState::Playing) << i;
+        EXPECT_NEAR(app->map.sceneAlpha, 1.0f - 0.03f * i, 1e-4) << i;
+    }
+    app->update();
+    ASSERT_EQ(app->appState, AppState::Menu);
+    EXPECT_EQ(app->mainMenu.page, 2);
+    EXPECT_EQ(app->mainMenu.selectedEntry, 1);
+    EXPECT_EQ(app->mainMenu.entryCount, 4);
+    EXPECT_EQ(app->map.pendingAction, PendingAction::None);
+    EXPECT_EQ(app->map.actionArgument, "");
+    EXPECT_EQ(level.data.read(slot(1)), newGameBytes(1));
+
+    // The menu fades in; the load page's highlight wraps after its fourth entry.
+    const float start = app->mainMenu.sceneAlpha;
+    app->update();
+    EXPECT_NEAR(app->mainMenu.sceneAlpha, start + 0.05f, 1e-5);
+    for (int i = 0; i < 4; ++i) app->keyPressed(OF_KEY_DOWN);
+    EXPECT_EQ(app->mainMenu.selectedEntry, 1);
+    app->keyReleased(OF_KEY_DOWN);  // releases go nowhere in the menu
+    EXPECT_EQ(app->mainMenu.selectedEntry, 1);
+
+    // And a new game can start from there.
+    ASSERT_NO_FATAL_FAILURE(play(PendingAction::LoadGame, 1));
+    EXPECT_FALSE(app->map.hero.dead);
+}
+
+TEST_F(App, AReloadWhoseSlotIsGoneReturnsToTheLoadPage) {
+    ASSERT_NO_FATAL_FAILURE(toMenu());
+    ASSERT_NO_FATAL_FAILURE(play(PendingAction::NewGame, 2));
+    level.data.remove(slot(2));
+    app->map.pendingAction = PendingAction::ReloadSlot;  // as TELEPORT raises it
+    app->map.actionArgument = "2";
+    for (int i = 0; i < 34; ++i) app->update();
+    ASSERT_EQ(app->appState, AppState::Playing);
+    testing::internal::CaptureStderr();
+    app->update();
+    const std::string console = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(app->appState, AppState::Menu);
+    EXPECT_EQ(app->mainMenu.page, 2);
+    EXPECT_EQ(app->mainMenu.selectedEntry, 1);
+    EXPECT_EQ(app->map.pendingAction, PendingAction::None);
+    EXPECT_NE(console.find(slot(2)), std::string::npos) << console;
+    EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 1) << console;
+    EXPECT_FALSE(level.data.exists(slot(2)));
+}
+
+TEST_F(App, ASlotThatNamesNoPlayableLevelIsRefusedAndKept) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"a missing level", "LEVELNAME:nowhere.vqk\nLEVELPARAMS:40,40,0\n"},
+        {"no level name", std::string("LEVELPARAMS:") + kSavedParameters},
+        {"an empty level name", "LEVELNAME:\n"},
+        {"nothing readable", "garbage\n"},
+    };
+    ASSERT_NO_FATAL_FAILURE(toMenu());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        level.data.write(slot(1), c.bytes);
+        choose(PendingAction::LoadGame, 1);
+        testing::internal::CaptureStderr();
+        app->update();
+        const std::string console = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(app->appState, AppState::Menu);
+        EXPECT_EQ(app->mainMenu.pendingAction, PendingAction::None);
+        EXPECT_EQ(level.data.read(slot(1)), c.bytes);
+        EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 1) << console;
+    }
+
+    // A level change to a level that is not there: back to the menu, slot kept.
+    ASSERT_NO_FATAL_FAILURE(play(PendingAction::NewGame, 3));
+    level.data.write(slot(3), "LEVELNAME:gone.vqk\nLEVELPARAMS:40,40,0\n");
+    app->map.pendingAction = PendingAction::ReloadSlot;
+    app->map.actionArgument = "3";
+    for (int i = 0; i < 34; ++i) app->update();
+    testing::internal::CaptureStderr();
+    app->update();
+    const std::string console = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(app->appState, AppState::Menu);
+    EXPECT_EQ(app->mainMenu.page, 2);
+    EXPECT_NE(console.find("gone.vqk"), std::string::npos) << console;
+    EXPECT_EQ(level.data.read(slot(3)), "LEVELNAME:gone.vqk\nLEVELPARAMS:40,40,0\n");
+}
+
+TEST_F(App, WithoutTheFirstLevelANewGameKeepsTheOldSave) {
+    level.data.remove("Maps/tech01.vqk");
+    level.data.write(slot(2), "LEVELNAME:yard.vqk\nLEVELPARAMS:1\n");
+    ASSERT_NO_FATAL_FAILURE(toMenu());
+    for (int slotNumber : {1, 2}) {
+        choose(PendingAction::NewGame, slotNumber);
+        testing::internal::CaptureStderr();
+        app->update();
+        EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(app->appState, AppState::Menu);
+    }
+    EXPECT_FALSE(level.data.exists(slot(1)));
+    EXPECT_EQ(level.data.read(slot(2)), "LEVELNAME:yard.vqk\nLEVELPARAMS:1\n");
+}
+
+TEST_F(App, OptionsFileIsReadOnEnteringEachLoadingState) {
+    struct Case {
+        const char* file;  // nullptr: no file
+        bool musicBefore, soundBefore;
+        bool music, sound;
+    } cases[] = {
+        {"MUSIC:TRUE\nSOUND:TRUE\n", false, false, true, true},
+        {"MUSIC:true\n", true, false, false, false},
+        {"MUSIC:TRUE \n", true, true, false, true},
+        {"MUSIC:FALSE\n", true, true, false, true},
+        {"MUSIC:TRUE:more\n", false, false, true, false},
+        {"MUSIC:\n", true, true, false, true},
+        {"SOUND:TRUE", true, false, true, true},
+        {"SOUND:TRUE", false, false, false, true},
+        {nullptr, true, false, true, false},
+        {"", true, true, true, true},
+        {"MUSIC\nSOUND\n", true, false, true, false},  // no value: the flags stay
+        {":TRUE\n\nMUSIC :TRUE\nmusic:TRUE\n", false, true, false, true},
+        {"MUSIC:TRUE\r\nSOUND:FALSE\r\nMUSIC:FALSE\r\n", true, true, false, false},
+        {"SOUND:FALSE\rMUSIC:TRUE", false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file ? c.file : "(no file)");
+        if (c.file) {
+            level.data.write("options.vqk", c.file);
+        } else {
+            level.data.remove("options.vqk");
+        }
+        app->musicOn = c.musicBefore;
+        app->soundOn = c.soundBefore;
+        app->updateOptions();
+        EXPECT_EQ(app->musicOn, c.music);
+        EXPECT_EQ(app->soundOn, c.sound);
+    }
+
+    // Entering the loading states reads the file; the scenes get the flags.
+    level.data.write("options.vqk", "MUSIC:TRUE\nSOUND:FALSE\n");
+    app->musicOn = false;
+    app->setup();
+    EXPECT_TRUE(app->musicOn);
+    ASSERT_GT(updatesUntilStateChanges(), 0);
+    EXPECT_TRUE(app->mainMenu.musicOn);
+    EXPECT_FALSE(app->mainMenu.soundOn);
+    level.data.write("options.vqk", "MUSIC:FALSE\nSOUND:TRUE\n");
+    // The menu's own switch is not saved; the level plays with the file's flags.
+    app->mainMenu.musicOn = true;
+    ASSERT_NO_FATAL_FAILURE(play(PendingAction::NewGame, 1));
+    EXPECT_FALSE(app->map.musicOn);
+    EXPECT_TRUE(app->map.soundOn);
+}
+
+TEST_F(App, EveryResizeEndsAt1024By758) {
+    for (auto size : {std::pair<int, int>{800, 600}, {1024, 768}, {1920, 1080}, {1, 1}}) {
+        app->windowResized(size.first, size.second);
+        EXPECT_EQ(ofGetWindowWidth(), 1024);
+        EXPECT_EQ(ofGetWindowHeight(), 758);
+    }
+    // The indicator is centred in the window of the moment.
+    app->setup();
+    EXPECT_FLOAT_EQ(app->loadingIndicator.xPos, 448.0f);
+    EXPECT_FLOAT_EQ(app->loadingIndicator.yPos, 315.0f);
+}
+
+TEST_F(App, KeysGoToTheSceneOfTheState) {
+    ASSERT_NO_FATAL_FAILURE(toMenu());
+    app->keyPressed(OF_KEY_DOWN);
+    EXPECT_EQ(app->mainMenu.selectedEntry, 2);
+    ASSERT_NO_FATAL_FAILURE(play(PendingAction::NewGame, 1));
+    const int row = app->map.hero.animation;
+    app->keyPressed(OF_KEY_UP);  // the hero turns up-right
+    EXPECT_NE(app->map.hero.animation, row);
+    EXPECT_EQ(app->map.hero.animation, 2);
+    EXPECT_EQ(app->mainMenu.selectedEntry, 2);  // the menu took nothing
+    app->keyReleased(OF_KEY_UP);
+}
+
+TEST_F(App, LoadingLevelDrawsTheFadingMenuUnderTheIndicator) {
+    ASSERT_NO_FATAL_FAILURE(toMenu());
+    auto drawn = [&] {
+        app->draw();
+        return ofHeadlessGrabPixels();
+    };
+    const ofPixels menu = drawn();
+    choose(PendingAction::NewGame, 1);
+    app->update();
+    for (int i = 0; i < 25; ++i) app->update();
+    const ofPixels loading = drawn();
+    // The corner shows the menu at half its alpha over the dark clear colour;
+    // the middle shows the indicator.
+    const unsigned char* m = menu.getPixels();
+    const unsigned char* l = loading.getPixels();
+    const size_t corner = (10 * 1024 + 10) * 4;
+    EXPECT_LT(l[corner + 2], m[corner + 2]);
+    EXPECT_GT(l[corner + 2], 20);
+    const size_t middle = (384 * 1024 + 512) * 4;
+    EXPECT_NE(l[middle], m[middle]);
+}
