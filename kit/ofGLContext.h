@@ -21,6 +21,11 @@ unsigned ofGLContextGeneration();
 void ofGLBeginTintedVertexColours(bool vertexColours);
 void ofGLEndTintedVertexColours(bool vertexColours);
 
+// The pixels of the picture whose texture is bound for drawing (ofTexture::bind
+// to unbind), or null.
+template <typename> class ofPixels_;
+const ofPixels_<unsigned char>* ofGLBoundPicture();
+
 // The start of a window frame: the whole target, window pixels with the
 // origin top left and y down, identity model-view.
 void ofGLBeginFrame(int width, int height);
