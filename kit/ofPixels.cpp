@@ -1,5 +1,16 @@
 #include "ofPixels.h"
 
+#include <malloc.h>
+
+namespace {
+// Pictures are large and come and go with the levels, some decoded on other
+// threads: each is mapped on its own and given back to the system when it
+// goes, instead of lingering in the allocator's heaps (where the heap sizes
+// the allocator adapts would leave the resident set wandering from one level
+// load to the next).
+const bool largeBlocksMapped = mallopt(M_MMAP_THRESHOLD, 1 << 20) == 1;
+}  // namespace
+
 template <typename PixelType>
 ofPixels_<PixelType>::ofPixels_() : width_(0), height_(0) {}
 
