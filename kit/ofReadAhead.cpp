@@ -123,6 +123,9 @@ ofReadAheadStamp ofReadAheadStampOf(const std::string& fullPath) {
     ofReadAheadStamp s;
     if (stat(fullPath.c_str(), &st) != 0) return s;
     s.size = static_cast<long long>(st.st_size);
+    // The status change time too: a rewrite moves it even if the file's own
+    // time is set back.
     s.changed = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    s.statusChanged = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
     return s;
 }

@@ -45,6 +45,9 @@ std::vector<std::shared_ptr<ofReadAheadJob>> ofSoundReadAheadJobs(const std::vec
 struct ofReadAheadStamp {
     long long size = -1;
     long long changed = 0;
-    bool operator==(const ofReadAheadStamp& o) const { return size == o.size && changed == o.changed; }
+    long long statusChanged = 0;
+    bool operator==(const ofReadAheadStamp& o) const {
+        return size == o.size && changed == o.changed && statusChanged == o.statusChanged;
+    }
 };
 ofReadAheadStamp ofReadAheadStampOf(const std::string& fullPath);
