@@ -10,6 +10,10 @@
 //   memory the resident set in play against the decoded size of the pictures
 //          and sounds held, and its growth from one round of loads to the next.
 // Run by hand, through scripts/bench.sh (all cores, then two).
+// QM_BENCH_DATA=<folder> plays the data folder there;
+// QM_BENCH_VERBOSE=1 prints the resident set at the stages of each load;
+// QM_BENCH_FRAMES=<folder> saves the game's and the floor's frame at the
+// middle of each level's play as PNGs there.
 #include <benchmark/benchmark.h>
 
 #include <mpg123.h>
@@ -19,6 +23,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -61,13 +67,18 @@ double percentile(std::vector<double> v, double p) {
 
 double median(const std::vector<double>& v) { return percentile(v, 0.5); }
 
-std::string dataRoot() { return builtDataPath(""); }
+// The built data folder, or another one named by QM_BENCH_DATA (to measure
+// an older build on the same data).
+std::string dataRoot() {
+    const char* other = std::getenv("QM_BENCH_DATA");
+    return other ? std::string(other) + "/" : builtDataPath("");
+}
 
 // Every level description in the data folder but the main menu's.
 std::vector<std::string> realLevels() {
     std::vector<std::string> names;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(builtDataPath("Maps"), ec)) {
+    for (const auto& e : fs::directory_iterator(dataRoot() + "Maps", ec)) {
         const std::string name = e.path().filename().string();
         if (e.is_regular_file() && e.path().extension() == ".vqk" && name != "mainmenu.vqk") names.push_back(name);
     }
@@ -387,17 +398,23 @@ Load loadLevel(Harness& h, const std::string& level) {
     app.loadLevel(level, kParameters);
     r.descriptionMs = msBetween(t0, Clock::now());
     auto deadline = Clock::now();
+    const bool verbose = std::getenv("QM_BENCH_VERBOSE") != nullptr;
+    if (verbose) std::fprintf(stderr, "%s: before load %.1f MB\n", level.c_str(), residentMB());
     for (; r.frames < 2000 && app.appState != AppState::Playing; ++r.frames) {
         const int stepBefore = app.map.setupStep;
         t0 = Clock::now();
         app.update();
         const double ms = msBetween(t0, Clock::now());
-        if (stepBefore != 4 && app.map.setupStep == 4) r.updateMs = ms;
+        if (stepBefore != 4 && app.map.setupStep == 4) {
+            r.updateMs = ms;
+            if (verbose) std::fprintf(stderr, "  after the setup steps %.1f MB\n", residentMB());
+        }
         const bool playing = app.appState == AppState::Playing;
         t0 = Clock::now();
         app.draw();
         glFinish();
         if (playing) r.firstDrawMs = msBetween(t0, Clock::now());
+        if (playing && verbose) std::fprintf(stderr, "  after the first draw %.1f MB\n", residentMB());
         h.advanceClock();
         deadline += std::chrono::microseconds(16667);
         std::this_thread::sleep_until(deadline);
@@ -486,12 +503,36 @@ void playerInput(vQKMap& map, int n) {
 
 struct Play {
     std::vector<double> game, floor;
+    std::vector<double> steady;  // the frames without a sheet switch
+    double switchMax = 0;        // the slowest frame with one
     int switches = 0;
     double residentMB = 0;
+    int floorDiffering = -1;  // pixels where the floor's frame differs from the game's, mid-play
 };
 
-Play play(Harness& h) {
+// Pixels whose colour differs between two frames of the same size.
+int differingPixels(const ofPixels& a, const ofPixels& b) {
+    if (a.size() != b.size()) return -1;
+    int n = 0;
+    for (size_t i = 0; i < a.size(); i += 4)
+        if (std::memcmp(a.getPixels() + i, b.getPixels() + i, 3) != 0) ++n;
+    return n;
+}
+
+void savePng(const std::string& path, const ofPixels& frame) {
+    std::vector<unsigned char> rgba(frame.getPixels(), frame.getPixels() + frame.size());
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // the target keeps blended alpha
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(frame.getWidth());
+    image.height = static_cast<png_uint_32>(frame.getHeight());
+    image.format = PNG_FORMAT_RGBA;
+    png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr);
+}
+
+Play play(Harness& h, const std::string& level) {
     Play p;
+    const char* frames = std::getenv("QM_BENCH_FRAMES");
     vQKMap& map = h.app->map;
     goToBusiestPlace(map);
     for (int n = 0; n < kWarmFrames; ++n) h.frame();
@@ -512,11 +553,27 @@ Play play(Harness& h) {
         FloorFrame f = recordFrame(floor, map, view);
         h.advanceClock();
         p.game.push_back(ms);
-        if (map.hero.currentSheet != sheetBefore) ++p.switches;
+        if (map.hero.currentSheet != sheetBefore) {
+            ++p.switches;
+            p.switchMax = std::max(p.switchMax, ms);
+        } else {
+            p.steady.push_back(ms);
+        }
+        const bool middle = n == kPlayFrames / 2;
+        ofPixels gameFrame;
+        if (middle) gameFrame = ofHeadlessGrabPixels();
         // The floor's frame right after the game's, under the same load.
         t0 = Clock::now();
         floor.draw(f);
         p.floor.push_back(msBetween(t0, Clock::now()));
+        if (middle) {
+            const ofPixels floorFrame = ofHeadlessGrabPixels();
+            p.floorDiffering = differingPixels(gameFrame, floorFrame);
+            if (frames) {
+                savePng(std::string(frames) + "/" + level + ".game.png", gameFrame);
+                savePng(std::string(frames) + "/" + level + ".floor.png", floorFrame);
+            }
+        }
     }
     return p;
 }
@@ -534,7 +591,7 @@ void BM_Level(benchmark::State& state, std::string level) {
             return;
         }
         const Decoded floor = decodeOneAfterAnother(load.files);
-        const Play p = play(h);
+        const Play p = play(h, level);
         const double rss = p.residentMB;
         state.SetIterationTime(median(p.game) / 1000.0);
 
@@ -544,6 +601,9 @@ void BM_Level(benchmark::State& state, std::string level) {
         state.counters["floor_p50"] = median(p.floor);
         state.counters["floor_p99"] = percentile(p.floor, 0.99);
         state.counters["ratio_p99"] = percentile(p.game, 0.99) / percentile(p.floor, 0.99);
+        state.counters["steady_p99"] = percentile(p.steady, 0.99);
+        state.counters["switch_max"] = p.switchMax;
+        state.counters["floor_diff_px"] = p.floorDiffering;
         state.counters["first_draw"] = load.firstDrawMs;
         state.counters["switches"] = p.switches;
         state.counters["load"] = load.updateMs;

@@ -4,10 +4,11 @@
 
 namespace {
 // Pictures are large and come and go with the levels, some decoded on other
-// threads: each is mapped on its own and given back to the system when it
-// goes, instead of lingering in the allocator's heaps (where the heap sizes
-// the allocator adapts would leave the resident set wandering from one level
-// load to the next).
+// threads: each block of a megabyte or more is mapped on its own and given
+// back to the system when it goes, instead of lingering in the allocator's
+// heaps, whose adaptive sizes left the resident set wandering by tens of
+// megabytes from one level load to the next. The price is a page fault per
+// fresh page, paid mostly on the workers that decode the pictures.
 const bool largeBlocksMapped = mallopt(M_MMAP_THRESHOLD, 1 << 20) == 1;
 }  // namespace
 

@@ -52,25 +52,37 @@ def rows(name):
 def mark(ok):
     return " " if ok else "!"
 
+runs = [(name,) + rows(name) for name in ("all cores", "two cores")]
 print()
-print("Figures in ms and MB; medians of the repetitions. '!' marks a missed target:")
-print("frame p99 <= 16.7 ms and <= 1.1 x floor p99; load <= decode floor; RSS <= 2 x decoded; growth 0.")
+print("Medians of the repetitions; '!' marks a missed target.")
 print()
-head = ("%-10s %-12s %7s %8s %8s %6s %8s %8s %8s %6s %7s %7s %6s %7s" %
-        ("cores", "level", "p50", "p99", "floorp99", "ratio", "1stdraw", "load", "ldfloor", "ratio",
-         "RSS", "decoded", "ratio", "growth"))
+print("Frame, ms (update + clear + draw + glFinish; p99 <= 16.7 and <= 1.1 x the floor's p99):")
+head = "%-10s %-12s %7s %8s %9s %9s %9s %9s %6s %8s" % (
+    "cores", "level", "p50", "p99", "steadyp99", "switchmax", "floorp50", "floorp99", "ratio", "1stdraw")
 print(head)
 print("-" * len(head))
-for name in ("all cores", "two cores"):
-    load, levels, rounds = rows(name)
-    growth = rounds["growth_MB"] if rounds else float("nan")
+for name, load, levels, rounds in runs:
     for level, b in sorted(levels.items()):
         p99 = b["frame_p99"]; fr = b["ratio_p99"]
+        print("%-10s %-12s %7.2f %7.2f%s %9.2f %9.2f %9.2f %9.2f %5.2f%s %8.1f" % (
+            name, level, b["frame_p50"], p99, mark(p99 <= 16.7), b["steady_p99"], b["switch_max"],
+            b["floor_p50"], b["floor_p99"], fr, mark(fr <= 1.1), b["first_draw"]))
+print()
+print("Load, ms (the update running the setup steps <= the sequential decode floor); memory, MB")
+print("(resident in play <= 2 x the decoded pictures and sounds held; growth across rounds of loads 0):")
+head = "%-10s %-12s %8s %8s %6s %7s %7s %6s %7s %7s" % (
+    "cores", "level", "load", "ldfloor", "ratio", "RSS", "decoded", "ratio", "base", "growth")
+print(head)
+print("-" * len(head))
+for name, load, levels, rounds in runs:
+    growth = rounds["growth_MB"] if rounds else float("nan")
+    for level, b in sorted(levels.items()):
         lr = b["load_ratio"]; rr = b["rss_ratio"]
-        print("%-10s %-12s %7.2f %7.2f%s %8.2f %5.2f%s %8.1f %8.1f %8.1f %5.2f%s %7.0f %7.0f %5.2f%s %6.1f%s" % (
-            name, level, b["frame_p50"], p99, mark(p99 <= 16.7), b["floor_p99"], fr, mark(fr <= 1.1),
-            b["first_draw"], b["load"], b["load_floor"], lr, mark(lr <= 1.0),
-            b["rss_MB"], b["decoded_MB"], rr, mark(rr <= 2.0), growth, mark(growth <= 1.0)))
-    print("%-10s load average at the start %s; sheet switches per level run: %s" % (
-        "", " ".join("%.1f" % x for x in load), ", ".join("%d" % b["switches"] for b in levels.values())))
+        print("%-10s %-12s %8.1f %8.1f %5.2f%s %7.0f %7.0f %5.2f%s %7.0f %6.1f%s" % (
+            name, level, b["load"], b["load_floor"], lr, mark(lr <= 1.0), b["rss_MB"], b["decoded_MB"],
+            rr, mark(rr <= 2.0), b["base_MB"], growth, mark(growth <= 1.0)))
+print()
+for name, load, levels, rounds in runs:
+    print("%s: load average at the start %s; sheet switches in each level's play: %s" % (
+        name, " ".join("%.1f" % x for x in load), ", ".join("%d" % b["switches"] for b in levels.values())))
 PY
