@@ -1,6 +1,7 @@
 #include "ofAppRunner.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <thread>
@@ -12,6 +13,9 @@
 namespace {
 ofBaseApp* runningApp = nullptr;
 bool exitRequested = false;
+// Set by ofExit: the status the program ends with once the loop has wound down.
+bool exitStatusGiven = false;
+int exitStatus = 0;
 int windowWidth = 1024;
 int windowHeight = 768;
 std::chrono::nanoseconds framePeriod(0);
@@ -59,6 +63,7 @@ void ofRunApp(ofBaseApp* app) {
     }
     runningApp = app;
     exitRequested = false;
+    exitStatusGiven = false;
     app->setup();
     using clock = std::chrono::steady_clock;
     clock::time_point deadline = clock::now();
@@ -85,6 +90,7 @@ void ofRunApp(ofBaseApp* app) {
     runningApp = nullptr;
     ofGLContextDetached();
     ofWindowClose();
+    if (exitStatusGiven) std::exit(exitStatus);
 }
 
 void ofSetWindowTitle(const char* title) { ofWindowSetTitle(title); }
@@ -104,4 +110,10 @@ void ofSetWindowShape(int width, int height) {
     ofWindowSetShape(width, height);
 }
 
-void ofExit(int) { exitRequested = true; }
+void ofExit(int status) {
+    // Outside the frame loop there is nothing to wind down.
+    if (!runningApp) std::exit(status);
+    exitRequested = true;
+    exitStatusGiven = true;
+    exitStatus = status;
+}

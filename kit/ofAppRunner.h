@@ -21,7 +21,8 @@ public:
     ofAppGlutWindow();
 };
 
-// Opens the window with an OpenGL context.
+// Opens the window with an OpenGL context. The window object is accepted
+// and ignored: there is one window backend and one window.
 void ofSetupOpenGL(ofAppGlutWindow* window, int width, int height, int screenMode);
 // Takes ownership of the application: setup once, then update and draw every
 // frame with key and window events between frames, until the program ends.
@@ -31,5 +32,9 @@ void ofSetFrameRate(int framesPerSecond);
 int ofGetWindowWidth();
 int ofGetWindowHeight();
 void ofSetWindowShape(int width, int height);
-// Ends the frame loop; the application is destroyed and ofRunApp returns.
+// Ends the program with the given status: the frame loop stops after the
+// current callback, the application's exit runs, the application is destroyed,
+// the window closes, then the process exits. Called outside ofRunApp it exits
+// at once. Escape or a window closed from outside end the loop too, but there
+// ofRunApp returns to its caller.
 void ofExit(int status = 0);

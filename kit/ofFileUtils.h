@@ -43,8 +43,10 @@ public:
     ofFile& operator=(const ofFile&) = delete;
 
     // ReadOnly opens nothing when the file does not exist. WriteOnly creates
-    // the file or replaces its content on close. binary: no line-end translation
-    // (there is none on this platform either way).
+    // the file or replaces its content on close. binary is accepted and
+    // ignored: there is no line-end translation on this platform either way.
+    // Reference mode opens no stream; the path is kept for create,
+    // readToBuffer and exists.
     bool open(const std::string& path, Mode mode = ReadOnly, bool binary = false);
     // Finishes a write (the target is replaced) or ends a read. True when
     // nothing was lost: the written bytes were flushed, synced to the disk and

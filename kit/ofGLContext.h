@@ -15,6 +15,11 @@ bool ofGLHasContext();
 // Counts contexts made so far; GL names are valid only in the generation that made them.
 unsigned ofGLContextGeneration();
 
+// Compiles and links a GLSL program in the current context. 0 (after one
+// console line naming the program and the first line of the driver's log)
+// when a shader does not compile or the program does not link.
+unsigned ofGLBuildProgram(const char* name, const char* vertexSource, const char* fragmentSource);
+
 // Around a draw whose vertices carry colours: fixed-function GL would let the
 // vertex colours replace the tint, so a small program multiplies them (and the
 // bound rectangle texture, if any) by it.

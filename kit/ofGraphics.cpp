@@ -1,5 +1,9 @@
 #include "ofGraphics.h"
 
+#include <algorithm>
+#include <iostream>
+#include <string>
+
 #include "ofGLContext.h"
 
 namespace {
@@ -35,28 +39,45 @@ const char* kTintFragment =
     "  gl_FragColor = c;\n"
     "}\n";
 
-GLuint compile(GLenum kind, const char* source) {
+// The first line of a shader or program log, for the one console line.
+std::string firstLogLine(GLuint object, bool program) {
+    GLint length = 0;
+    if (program) glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+    else glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    if (length <= 1) return "no log";
+    std::string log(static_cast<size_t>(length), '\0');
+    GLsizei written = 0;
+    if (program) glGetProgramInfoLog(object, length, &written, &log[0]);
+    else glGetShaderInfoLog(object, length, &written, &log[0]);
+    log.resize(static_cast<size_t>(written));
+    log.resize(std::min(log.size(), log.find_first_of("\r\n")));
+    return log.empty() ? "no log" : log;
+}
+
+GLuint compile(GLenum kind, const char* source, const char* name) {
     GLuint s = glCreateShader(kind);
     glShaderSource(s, 1, &source, nullptr);
     glCompileShader(s);
-    return s;
+    GLint compiled = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &compiled);
+    if (compiled) return s;
+    std::cerr << "ofGraphics: the " << name << (kind == GL_VERTEX_SHADER ? " vertex" : " fragment")
+              << " shader does not compile: " << firstLogLine(s, false) << "\n";
+    glDeleteShader(s);
+    return 0;
 }
+
+// A failed build is not tried again in the same context: one console line,
+// not one a frame.
+unsigned tintProgramFailedGeneration = 0;
 
 bool ensureTintProgram() {
     if (tintProgram != 0 && tintProgramGeneration == generation) return true;
-    GLuint vs = compile(GL_VERTEX_SHADER, kTintVertex);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, kTintFragment);
-    GLuint p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        glDeleteProgram(p);
-        tintProgram = 0;
+    if (tintProgramFailedGeneration == generation) return false;
+    tintProgram = 0;
+    GLuint p = ofGLBuildProgram("tint", kTintVertex, kTintFragment);
+    if (p == 0) {
+        tintProgramFailedGeneration = generation;
         return false;
     }
     tintProgram = p;
@@ -71,6 +92,31 @@ bool ensureTintProgram() {
 
 bool tintIsWhite() { return tint.r == 1 && tint.g == 1 && tint.b == 1 && tint.a == 1; }
 }  // namespace
+
+unsigned ofGLBuildProgram(const char* name, const char* vertexSource, const char* fragmentSource) {
+    if (!hasContext) return 0;
+    GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, name);
+    if (vs == 0) return 0;
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource, name);
+    if (fs == 0) {
+        glDeleteShader(vs);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        std::cerr << "ofGraphics: the " << name << " program does not link: " << firstLogLine(p, true) << "\n";
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
 
 void ofGLBeginTintedVertexColours(bool vertexColours) {
     if (!hasContext || !vertexColours || tintIsWhite() || !ensureTintProgram()) return;

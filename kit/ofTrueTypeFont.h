@@ -13,6 +13,9 @@ public:
 
     // path relative to the data folder; dpi 0 means 96. A file that cannot be
     // loaded leaves the font unable to draw, with one console line.
+    // fullCharacterSet adds the codes 127 to 255 to the printable ASCII ones.
+    // makeContours and simplifyAmt are accepted and ignored: text is only
+    // ever drawn from the rasterised glyphs.
     bool loadFont(const std::string& path, int size, bool antialiased = true,
                   bool fullCharacterSet = false, bool makeContours = false,
                   float simplifyAmt = 0.3f, int dpi = 0);

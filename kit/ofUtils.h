@@ -6,7 +6,8 @@
 
 // --- data folder ---------------------------------------------------------
 // The data folder is "data/" beside the executable unless a caller (a test)
-// points it elsewhere.
+// points it elsewhere. The answer is always absolute (the root is kept
+// absolute), so makeAbsolute is accepted and ignored.
 std::string ofToDataPath(const std::string& path, bool makeAbsolute = false);
 void ofSetDataPathRoot(const std::string& root);
 std::string ofGetDataPathRoot();

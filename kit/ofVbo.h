@@ -17,7 +17,8 @@ public:
     // (GL_STATIC_DRAW or GL_DYNAMIC_DRAW). Works without a GL context too: the
     // data reaches the GPU at the next draw with one current.
     void setMesh(const ofMesh& mesh, int usage);
-    // Draws count vertices from first in the primitive mode, from the buffer's arrays.
+    // Draws count vertices from first in the primitive mode, from the buffer's
+    // arrays in their order; the mesh's indices are kept but not used.
     void draw(int drawMode, int first, int count);
 
     // What the buffer holds, for tests: the usage of the last upload (0 before

@@ -36,7 +36,8 @@ trap cleanup EXIT
 
 fail() {
   echo "window check FAILED: $*" >&2
-  [ -f "$work/game.log" ] && sed 's/^/  game: /' "$work/game.log" >&2
+  [ -f "$work/game.log" ] && sed "s/^/  game: /" "$work/game.log" >&2
+  [ -s "$work/xvfb.log" ] && sed "s/^/  xvfb: /" "$work/xvfb.log" >&2
   exit 1
 }
 
@@ -48,28 +49,60 @@ cp -r "$build/bin/data" "$work/game/data"
 rm -f "$work/game/data/"file?.vqk.save "$work/game/data/options.vqk"
 data="$work/game/data"
 
-# Xvfb chooses a free display and names it on fd 3.
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -ardelay 200 -arinterval 30 2>"$work/xvfb.log" &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+# A server of our own. Other runs on this machine may hold low display
+# numbers where we cannot see their lock files, so a random high number is
+# tried, and the server that answers must have our odd screen size.
+start_server() {
+  local number=$((RANDOM % 700 + 200))
+  Xvfb ":$number" -screen 0 1288x1032x24 -nolisten tcp -ardelay 200 -arinterval 30 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  export DISPLAY=":$number"
+  for _ in $(seq 50); do
+    kill -0 "$xvfb_pid" 2>/dev/null || return 1
+    [ "$(xdotool getdisplaygeometry 2>/dev/null)" = "1288 1032" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+server_up() {
+  [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null &&
+    [ "$(xdotool getdisplaygeometry 2>/dev/null)" = "1288 1032" ]
+}
+ensure_server() {
+  server_up && return 0
+  for _ in $(seq 10); do
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
+    start_server && return 0
+  done
+  fail "Xvfb did not start"
+}
+ensure_server
 export ALSOFT_DRIVERS=null
 
 window=""
 start_game() {
-  (cd "$work/game" && exec ./quillmoor) >>"$work/game.log" 2>&1 &
-  game_pid=$!
-  window=""
-  for _ in $(seq 100); do
-    window="$(xdotool search --name '^Quillmoor$' 2>/dev/null | head -n1 || true)"
-    [ -n "$window" ] && break
-    sleep 0.1
+  for _ in 1 2 3; do
+    ensure_server
+    (cd "$work/game" && exec ./quillmoor) >>"$work/game.log" 2>&1 &
+    game_pid=$!
+    window=""
+    for _ in $(seq 100); do
+      window="$(xdotool search --name '^Quillmoor$' 2>/dev/null | head -n1 || true)"
+      [ -n "$window" ] && break
+      kill -0 "$game_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if [ -n "$window" ]; then
+      xdotool windowfocus --sync "$window"
+      return 0
+    fi
+    # The server went away under the game (someone else's clean-up): again.
+    kill "$game_pid" 2>/dev/null || true
+    wait "$game_pid" 2>/dev/null || true
+    game_pid=""
   done
-  [ -n "$window" ] || fail "no window titled Quillmoor"
-  xdotool windowfocus --sync "$window"
+  fail "no window titled Quillmoor"
 }
 
 shot() { import -window "$window" "$out/$1.png"; }
@@ -103,6 +136,23 @@ menu_shown() {
   shot menu
   [ "$(colours "$out/menu.png")" -gt 5000 ]
 }
+# The level is played: its health bar (red) shows at the bottom left.
+health_bar() {
+  identify -format '%[fx:mean.r-mean.g > 0.1 ? 1 : 0]' "$1[190x34+140+708]"
+}
+# Screenshots every half second until the level shows and two in a row
+# agree (the view has come to rest after a load); the last one stays as $1.
+settled() {
+  shot "$1"
+  for _ in $(seq 40); do
+    sleep 0.5
+    cp "$out/$1.png" "$work/previous.png"
+    shot "$1"
+    [ "$(health_bar "$out/$1.png")" = 1 ] &&
+      [ "$(differ "$work/previous.png" "$out/$1.png")" -lt 2000 ] && return 0
+  done
+  return 1
+}
 game_ended() { ! kill -0 "$game_pid" 2>/dev/null; }
 end_status() {
   local status=0
@@ -133,24 +183,25 @@ sleep 0.5
 key Up Return
 sleep 1.2
 shot page-new
-key Return
+xdotool key Return
+sleep 0.4
+shot loading-level
 expected="$(printf 'LEVELNAME:tech01.vqk\nLEVELPARAMS:100,100,0,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,0,0,0,0,0,2,0,0,0,0,1\nx')"
 wait_for 50 test -f "$data/file1.vqk.save" || fail "no file1.vqk.save after a new game in slot 1"
 [ "$(cat "$data/file1.vqk.save"; printf x)" = "$expected" ] || fail "file1.vqk.save does not hold the new-game bytes"
 
-# 4. The first level, and the hero walking (down-right, then up-left).
-sleep 4
-shot level
-[ "$(colours "$out/level.png")" -gt 3000 ] || fail "the level did not show"
-xdotool keydown Right
-sleep 1.5
+# 4. The first level, and the hero walking (up-right, then back down-left).
+sleep 2
+settled level || fail "the level did not show, or never came to rest"
+xdotool keydown Up
+sleep 1.2
 shot walking
-xdotool keyup Right
+xdotool keyup Up
 [ "$(differ "$out/level.png" "$out/walking.png")" -gt 500 ] || fail "nothing moved while walking"
 sleep 0.5
-xdotool keydown Left
-sleep 1.5
-xdotool keyup Left
+xdotool keydown Down
+sleep 1.2
+xdotool keyup Down
 
 # 5. Escape ends the game at once, with status 0.
 key Escape
@@ -163,9 +214,9 @@ wait_for 100 menu_shown || fail "the menu did not show on the second start"
 key Down Return
 sleep 1.2
 key Return
-sleep 4.5
-shot level-loaded
-[ "$(differ "$out/level.png" "$out/level-loaded.png")" -lt 50000 ] || fail "loading slot 1 did not bring back the level"
+sleep 2
+settled level-loaded || fail "the loaded level did not show, or never came to rest"
+[ "$(differ "$out/level.png" "$out/level-loaded.png")" -lt 30000 ] || fail "loading slot 1 did not bring back the level"
 [ "$(cat "$data/file1.vqk.save"; printf x)" = "$expected" ] || fail "loading slot 1 changed its file"
 key Escape
 wait_for 30 game_ended || fail "Escape did not end the game"

@@ -216,9 +216,16 @@ TEST_F(App, ANewGameReplacesAWholeSlotAndNEWNamesTheFirstLevel) {
     EXPECT_EQ(level.data.read(slot(1)), newGameBytes(1));
 
     level.data.write(slot(3), "LEVELNAME:yard.vqk\r\nNEW\r\n");
+    testing::internal::CaptureStderr();
     app->loadGame(slot(3));
     EXPECT_EQ(app->map.descriptionName, "tech01.vqk");
     EXPECT_EQ(app->levelParameters, "");
+    // The level repairs the empty parameter line with the new game's values.
+    ASSERT_GT(updatesUntilStateChanges(), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(app->appState, AppState::Playing);
+    EXPECT_EQ(app->map.hero.health, 40);
+    EXPECT_FLOAT_EQ(app->map.hero.xPos, 300.0f);
 }
 
 TEST_F(App, ADoorReloadsTheSlotAfterA34UpdateFade) {

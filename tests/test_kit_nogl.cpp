@@ -178,3 +178,9 @@ TEST(KitRunner, WithoutADisplayNothingRunsAndTheAppIsDestroyed) {
     EXPECT_EQ(ofGetWindowWidth(), 1024);
     EXPECT_EQ(ofGetWindowHeight(), 768);
 }
+
+TEST(KitRunner, ExitOutsideTheFrameLoopEndsTheProgramWithItsStatus) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ofExit(7), testing::ExitedWithCode(7), "");
+    EXPECT_EXIT(ofExit(), testing::ExitedWithCode(0), "");
+}

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "KitQuad.h"
 #include "TestData.h"
 #include "TestPng.h"
+#include "ofGLContext.h"
 #include "ofHeadless.h"
 #include "ofMain.h"
 
@@ -351,4 +354,169 @@ TEST_F(Render, FontThatCannotLoadSaysSoOnceAndDrawsNothing) {
         grab();
         EXPECT_EQ(inkOf(frame_).count, 0);
     }
+}
+
+namespace {
+// What a stray GL call would change in the context the kit no longer owns.
+struct GLTrace {
+    GLint viewport[4], program, texture, projectionDepth, modelviewDepth, attribDepth;
+    GLfloat colour[4], projection[16], modelview[16];
+    GLint blend, blendSource, blendDestination, textureRect, objects, error;  // all four bytes wide: no padding
+
+    static GLTrace now() {
+        GLTrace t{};
+        glGetIntegerv(GL_VIEWPORT, t.viewport);
+        glGetIntegerv(GL_CURRENT_PROGRAM, &t.program);
+        glGetIntegerv(GL_TEXTURE_BINDING_RECTANGLE, &t.texture);
+        glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &t.projectionDepth);
+        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &t.modelviewDepth);
+        glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &t.attribDepth);
+        glGetFloatv(GL_CURRENT_COLOR, t.colour);
+        glGetFloatv(GL_PROJECTION_MATRIX, t.projection);
+        glGetFloatv(GL_MODELVIEW_MATRIX, t.modelview);
+        t.blend = glIsEnabled(GL_BLEND);
+        glGetIntegerv(GL_BLEND_SRC_RGB, &t.blendSource);
+        glGetIntegerv(GL_BLEND_DST_RGB, &t.blendDestination);
+        t.textureRect = glIsEnabled(GL_TEXTURE_RECTANGLE);
+        // Textures, buffers and programs come with small names first.
+        for (GLuint name = 1; name <= 32; ++name)
+            t.objects += glIsTexture(name) + glIsBuffer(name) + glIsProgram(name);
+        t.error = static_cast<GLint>(glGetError());
+        return t;
+    }
+    bool operator==(const GLTrace& o) const { return std::memcmp(this, &o, sizeof(GLTrace)) == 0; }
+};
+}  // namespace
+
+// A window closed from outside takes its context while the application still
+// draws: the kit is told there is none and must make no GL call at all. Here
+// the offscreen context stays current behind the kit's back, so any call that
+// slips through shows in its state or its pixels.
+TEST_F(Render, WithoutAContextTheKitLeavesGLAlone) {
+    ofImage img;
+    loadFlat(img, "red.png", 8, 8, Rgba{255, 0, 0, 255});
+    dir_.copyFromBuiltData("Scripts/PalatinoLinotype.ttf");
+    ofTrueTypeFont font;
+    ASSERT_TRUE(font.loadFont("Scripts/PalatinoLinotype.ttf", 18));
+    ofVbo vbo;
+    vbo.setMesh(spriteQuadMesh(0, 0, 8, 8, 0, 0, 1), GL_STATIC_DRAW);
+    // Drawn once while the kit had the context: the GL side of the picture,
+    // the buffer and the tint program exist, ready for a stray call to use
+    // or delete.
+    auto doomedPicture = std::make_unique<ofImage>(img);
+    auto doomedBuffer = std::make_unique<ofVbo>();
+    doomedBuffer->setMesh(spriteQuadMesh(0, 0, 8, 8, 0, 0, 1), GL_STATIC_DRAW);
+    ofSetColor(128, 128, 128);
+    doomedPicture->getTextureReference().bind();
+    doomedBuffer->draw(GL_TRIANGLE_STRIP, 0, 4);
+    vbo.draw(GL_TRIANGLE_STRIP, 0, 4);
+    doomedPicture->getTextureReference().unbind();
+    ofBackground(0, 0, 0, 255);
+    // The context is left mid-draw, as a closing window may leave it: a
+    // picture of its own bound, blending on with another function, a matrix
+    // pushed and moved, so that a stray unbind, enable, disable, pop or reset
+    // shows too.
+    GLuint own = 0;
+    glGenTextures(1, &own);
+    glBindTexture(GL_TEXTURE_RECTANGLE, own);
+    glEnable(GL_TEXTURE_RECTANGLE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glTranslatef(3, 4, 0);
+    glFinish();
+
+    ofGLContextDetached();
+    const GLTrace before = GLTrace::now();
+    EXPECT_GE(before.objects, 4);
+    EXPECT_EQ(before.error, GL_NO_ERROR);
+    auto untouched = [&](const char* after) { EXPECT_TRUE(GLTrace::now() == before) << "after " << after; };
+
+    ofEnableAlphaBlending();
+    untouched("ofEnableAlphaBlending");
+    ofBackground(10, 20, 30, 255);
+    untouched("ofBackground");
+    ofSetColor(0, 255, 0, 128);
+    untouched("ofSetColor");
+    ofPushMatrix();
+    untouched("ofPushMatrix");
+    ofTranslate(5, 6, 7);
+    untouched("ofTranslate");
+    ofPopMatrix();
+    untouched("ofPopMatrix");
+    ofGLContextResized(32, 16);
+    untouched("a resize");
+    ofGLBeginFrame(32, 16);
+    untouched("the start of a frame");
+    ofCamera cam;
+    cam.setupPerspective();
+    cam.begin(ofGetCurrentViewport());
+    untouched("ofCamera::begin");
+    img.draw(0, 0);
+    untouched("ofImage::draw");
+    img.drawSubsection(0, 0, 4, 4, 2, 2);
+    untouched("ofImage::drawSubsection");
+    img.getTextureReference().bind();
+    untouched("ofTexture::bind");
+    vbo.draw(GL_TRIANGLE_STRIP, 0, 4);
+    untouched("ofVbo::draw");
+    img.getTextureReference().unbind();
+    untouched("ofTexture::unbind");
+    ofGLBeginTintedVertexColours(true);
+    untouched("the start of a tinted draw");
+    ofGLEndTintedVertexColours(true);
+    untouched("the end of a tinted draw");
+    font.drawString("nothing shows", 10, 40);
+    untouched("ofTrueTypeFont::drawString");
+    cam.end();
+    untouched("ofCamera::end");
+    EXPECT_EQ(ofGLBuildProgram("stray", "void main() { gl_Position = ftransform(); }",
+                               "void main() { gl_FragColor = vec4(1.0); }"),
+              0u);
+    untouched("ofGLBuildProgram");
+    ofDisableAlphaBlending();
+    untouched("ofDisableAlphaBlending");
+    doomedPicture.reset();
+    untouched("destroying a picture");
+    doomedBuffer.reset();
+    untouched("destroying a vertex buffer");
+    ofSetColor(255, 255, 255);
+
+    grab();
+    EXPECT_EQ(inkOf(frame_).count, 0);
+    EXPECT_EQ(img.getPixels()[0], 255);  // the picture is untouched
+    EXPECT_EQ(vbo.getMesh().getNumVertices(), 4u);
+}
+
+TEST_F(Render, ShaderThatDoesNotBuildSaysSoOnce) {
+    const char* vertex = "#version 120\nvoid main() { gl_Position = ftransform(); }\n";
+    const char* fragment = "#version 120\nvoid main() { gl_FragColor = vec4(1.0); }\n";
+    struct Case {
+        const char* name;
+        const char* vertex;
+        const char* fragment;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"vertex", "#version 120\nvoid main() { gl_Position = nonsense; }\n", fragment, "does not compile"},
+        {"fragment", vertex, "#version 120\nvoid main() { gl_FragColor = 1.0 +; }\n", "does not compile"},
+        // Compiles, but reads what the vertex shader never writes.
+        {"linking", vertex, "#version 120\nvarying vec4 never;\nvoid main() { gl_FragColor = never; }\n",
+         "does not link"},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ofGLBuildProgram(c.name, c.vertex, c.fragment), 0u) << c.name;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_NE(err.find(c.name), std::string::npos) << err;
+    }
+    testing::internal::CaptureStderr();
+    const unsigned good = ofGLBuildProgram("good", vertex, fragment);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_NE(good, 0u);
+    EXPECT_TRUE(glIsProgram(good));
+    glDeleteProgram(good);
 }

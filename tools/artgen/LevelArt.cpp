@@ -26,6 +26,12 @@ struct Theme {
     Rgb water;
     Rgb lampLight;
     double ambient;  // darkness laid over the whole level
+    // Out of doors: grass instead of tiles, flagstones for plates, heather
+    // and peat beyond the level's edge, and a sky over the far side.
+    bool outdoor = false;
+    Rgb skyTop{}, skyLow{}, heather{}, peat{};
+    Rgb tint{};         // a wash of light over everything (dawn)
+    double tintA = 0;
 };
 
 Theme themeFor(const std::string& name) {
@@ -55,6 +61,30 @@ Theme themeFor(const std::string& name) {
         t.voidFill = hex(0x2b2a3c);
         t.voidSpeck = hex(0x3c3a52);
         t.ambient = 0.08;
+    }
+    if (name == "moor" || name == "dawn") {
+        t.outdoor = true;
+        t.tileA = hex(0x7a9450);
+        t.tileB = hex(0x6c8646);
+        t.grout = hex(0x55683c);
+        t.plate = hex(0x9a948a);
+        t.wall = hex(0x8d8882);
+        t.wallCap = hex(0x6f7a55);
+        t.wallBase = hex(0x3c3a36);
+        t.water = hex(0x283844);
+        t.heather = hex(0x7a4f7e);
+        t.peat = hex(0x4a3a34);
+        t.skyTop = hex(0x8e98a6);
+        t.skyLow = hex(0xc9cdd0);
+        t.ambient = 0.1;
+    }
+    if (name == "dawn") {
+        t.skyTop = hex(0x6f7fa8);
+        t.skyLow = hex(0xf2c49a);
+        t.lampLight = hex(0xffc48a);
+        t.tint = hex(0xffb070);
+        t.tintA = 0.12;
+        t.ambient = 0.05;
     } else if (name == "core") {
         t.tileA = hex(0x7e7466);
         t.tileB = hex(0x6e655a);
@@ -202,14 +232,70 @@ private:
     // ---------------------------------------------------------------- void
 
     void paintVoid() {
+        if (th.outdoor) {
+            paintMoorBeyond();
+            return;
+        }
+        // Indoors, beyond the walls: the dark of the works' rock and soot,
+        // in broad soft patches so nothing there catches the eye.
         cairo_set_source_rgb(g, th.voidFill.r, th.voidFill.g, th.voidFill.b);
         cairo_paint(g);
         Rand r(L.seed + 99);
-        for (int i = 0; i < cv.w * cv.h / 900; ++i) {
+        for (int i = 0; i < cv.w * cv.h / 40000; ++i) {
+            const double x = r.range(0, cv.w), y = r.range(0, cv.h), rad = r.range(60, 180);
+            cairo_pattern_t* p = cairo_pattern_create_radial(x, y, 0, x, y, rad);
+            const Rgb c = r.next() < 0.5 ? th.voidSpeck : darker(th.voidFill, 0.5);
+            cairo_pattern_add_color_stop_rgba(p, 0, c.r, c.g, c.b, 0.35);
+            cairo_pattern_add_color_stop_rgba(p, 1, c.r, c.g, c.b, 0);
+            cairo_set_source(g, p);
+            cairo_paint(g);
+            cairo_pattern_destroy(p);
+        }
+    }
+
+    // Beyond an outdoor level's edge: rough heather and peat hags rolling
+    // away, and the grey sky over the far side.
+    void paintMoorBeyond() {
+        setColour(g, th.peat);
+        cairo_paint(g);
+        Rand r(L.seed + 77);
+        for (int i = 0; i < cv.w * cv.h / 2600; ++i) {
             const double x = r.range(0, cv.w), y = r.range(0, cv.h);
-            ellipsePath(g, x, y, r.range(1, 3.5), r.range(0.8, 2));
-            setColour(g, th.voidSpeck, r.range(0.3, 0.9));
+            const double t = r.next();
+            const Rgb c = t < 0.45 ? th.heather : t < 0.8 ? darker(th.tileB, 0.25) : lighter(th.peat, 0.12);
+            ellipsePath(g, x, y, r.range(8, 22), r.range(5, 12), r.range(-0.3, 0.3));
+            setColour(g, c, r.range(0.35, 0.8));
             cairo_fill(g);
+        }
+        for (int i = 0; i < cv.w * cv.h / 500; ++i) {
+            const double x = r.range(0, cv.w), y = r.range(0, cv.h);
+            heatherSprig(g, x, y, r.next() < 0.6 ? th.heather : darker(th.tileA, 0.2), 0.8);
+        }
+        // The sky behind the far walls, with a line of hills under it.
+        const double skyEnd = L.originY() + L.cell;
+        cairo_rectangle(g, 0, 0, cv.w, skyEnd);
+        fillGradient(g, 0, 0, 0, skyEnd, {{0, th.skyTop}, {0.55, th.skyLow}, {1, th.skyLow, 0}});
+        for (int layer = 0; layer < 2; ++layer) {
+            const double base = skyEnd * (0.62 + layer * 0.16);
+            cairo_new_path(g);
+            cairo_move_to(g, 0, skyEnd);
+            for (double x = 0; x <= cv.w + 40; x += 40)
+                cairo_line_to(g, x, base - 30 * std::sin(x / (260.0 + layer * 90) + layer) - 14 * std::sin(x / 97.0));
+            cairo_line_to(g, cv.w, skyEnd);
+            cairo_close_path(g);
+            setColour(g, mix(th.skyLow, layer ? th.heather : hex(0x6f7487), 0.45 + 0.25 * layer), 0.7);
+            cairo_fill(g);
+        }
+        // Haze where the near moor meets the far hills.
+        cairo_rectangle(g, 0, skyEnd - 40, cv.w, 260);
+        fillGradient(g, 0, skyEnd - 40, 0, skyEnd + 220,
+                     {{0, mix(th.skyLow, th.heather, 0.55), 0.85}, {1, th.peat, 0}});
+    }
+
+    // A few short strokes of heather or grass rising from a point.
+    void heatherSprig(cairo_t* cr, double x, double y, Rgb c, double alpha) {
+        for (int k = -2; k <= 2; ++k) {
+            line(cr, {x + k * 1.4, y}, {x + k * 2.6, y - 6 - (2 - std::abs(k)) * 2.2}, c, 1.3, alpha);
         }
     }
 
@@ -220,6 +306,15 @@ private:
     }
 
     void paintTile(int c, int r, const CellKind& k) {
+        if (k.style == "stair") {
+            stairTile(c, r);
+            return;
+        }
+        if (th.outdoor && k.style != "grate") {
+            if (k.style == "plate") flagstone(c, r);
+            else grassTile(c, r);
+            return;
+        }
         const std::vector<Pt> d = diamond(c, r, c + 1, r + 1);
         const double n = rnd.next();
         Rgb base = mix(th.tileA, th.tileB, n);
@@ -294,6 +389,89 @@ private:
         cairo_restore(g);
     }
 
+    // Moor grass: no joints, slow patches of colour, tufts and a flower or two.
+    void grassTile(int c, int r) {
+        const std::vector<Pt> d = diamond(c - 0.02, r - 0.02, c + 1.02, r + 1.02);
+        const double patch = 0.5 + 0.25 * std::sin(c * 0.55 + r * 0.21) + 0.25 * std::sin(r * 0.47 - c * 0.13 + 1.7);
+        const Rgb base = mix(th.tileA, th.tileB, 0.25 + 0.5 * patch + 0.1 * rnd.next());
+        fillPoly(g, d, base);
+        cairo_save(g);
+        poly(g, d);
+        cairo_clip(g);
+        const Pt cc = P(c + 0.5, r + 0.5);
+        for (int i = 0; i < 5; ++i) {
+            ellipsePath(g, cc.x + rnd.range(-half, half), cc.y + rnd.range(-half * 0.8, half * 0.8), rnd.range(6, 14),
+                        rnd.range(3, 7));
+            setColour(g, rnd.next() < 0.5 ? lighter(base, 0.12) : darker(base, 0.12), 0.35);
+            cairo_fill(g);
+        }
+        cairo_restore(g);
+        for (int i = 0; i < 7; ++i) {
+            const double x = cc.x + rnd.range(-half * 0.8, half * 0.8), y = cc.y + rnd.range(-half * 0.5, half * 0.6);
+            heatherSprig(g, x, y, rnd.next() < 0.5 ? darker(base, 0.3) : lighter(base, 0.25), 0.7);
+        }
+        const double f = rnd.next();
+        if (f < 0.16) {
+            const Pt q{cc.x + rnd.range(-14, 14), cc.y + rnd.range(-8, 8)};
+            const Rgb fc = f < 0.08 ? th.heather : f < 0.12 ? pal::cream : hex(0xe8c64a);
+            for (int i = 0; i < 3; ++i) {
+                ellipsePath(g, q.x + rnd.range(-5, 5), q.y + rnd.range(-3, 3), 1.8, 1.5);
+                setColour(g, fc);
+                cairo_fill(g);
+            }
+        }
+    }
+
+    // A path of worn stone slabs laid in the grass.
+    void flagstone(int c, int r) {
+        grassTile(c, r);
+        const int split = int(rnd.next() * 3);
+        std::vector<std::vector<Pt>> slabs;
+        if (split == 0) slabs.push_back(diamond(c + 0.06, r + 0.06, c + 0.94, r + 0.94));
+        else if (split == 1) {
+            slabs.push_back(diamond(c + 0.06, r + 0.06, c + 0.47, r + 0.94));
+            slabs.push_back(diamond(c + 0.53, r + 0.06, c + 0.94, r + 0.94));
+        } else {
+            slabs.push_back(diamond(c + 0.06, r + 0.06, c + 0.94, r + 0.47));
+            slabs.push_back(diamond(c + 0.06, r + 0.53, c + 0.94, r + 0.94));
+        }
+        for (const std::vector<Pt>& sl : slabs) {
+            const Rgb base = mix(th.plate, darker(th.plate, 0.2), rnd.next());
+            fillPoly(g, sl, darker(base, 0.45));
+            std::vector<Pt> top = sl;
+            for (Pt& p : top) p.y -= 1.5;
+            fillPoly(g, top, base);
+            line(g, top[3], top[0], lighter(base, 0.3), 1.4, 0.8);
+            line(g, top[0], top[1], lighter(base, 0.15), 1.0, 0.6);
+            if (rnd.next() < 0.35) {
+                const Pt m{(top[0].x + top[2].x) / 2, (top[0].y + top[2].y) / 2};
+                ellipsePath(g, m.x + rnd.range(-6, 6), m.y + rnd.range(-3, 3), rnd.range(4, 8), rnd.range(2, 4));
+                setColour(g, hex(0x6f8a48), 0.6);
+                cairo_fill(g);
+            }
+        }
+    }
+
+    // Steps going down into the dark along the run of stair cells.
+    void stairTile(int c, int r) {
+        int c0 = c, c1 = c;
+        while (L.at(c0 - 1, r).style == "stair") --c0;
+        while (L.at(c1 + 1, r).style == "stair") ++c1;
+        const double run = c1 - c0 + 1;
+        const Rgb stoneC = th.outdoor ? th.plate : th.tileA;
+        const int steps = 3;
+        for (int i = 0; i < steps; ++i) {
+            const double u0 = double(i) / steps, u1 = double(i + 1) / steps;
+            // Down towards the end of the run that meets no floor.
+            const bool downLeft = isFloorish(c1 + 1, r) || L.at(c1 + 1, r).style == "plate";
+            const double t = downLeft ? (c1 + 1 - (c + u1)) / run : (c - c0 + u0) / run;
+            const std::vector<Pt> tread = diamond(c + u0, r, c + u1, r + 1);
+            fillPoly(g, tread, mix(stoneC, hex(0x0a080c), 0.1 + 0.8 * t));
+            line(g, P(c + u0, r), P(c + u0, r + 1), mix(lighter(stoneC, 0.3), hex(0x0a080c), 0.8 * t), 1.6);
+            line(g, P(c + u1 - 0.04, r), P(c + u1 - 0.04, r + 1), hex(0x0a080c), 2.2, 0.6);
+        }
+    }
+
     void paintFloor() {
         for (int r = 0; r < L.rowCount(); ++r)
             for (int c = 0; c < L.cols(); ++c) {
@@ -302,7 +480,7 @@ private:
                 // Floor goes under walls and machines too, so their feet
                 // meet tiles at any edge.
                 CellKind f = k;
-                if (k.type != CellKind::Floor) f.style.clear();
+                if (k.type != CellKind::Floor && k.style != "stair") f.style.clear();
                 paintTile(c, r, f);
             }
         // Contact shade where the floor meets something standing behind it.
@@ -439,6 +617,40 @@ private:
         });
     }
 
+    // An indoor wall's top: dressed slabs laid across the wall, each a
+    // little different, with a lit front edge.
+    void capSlabs(int c, int r, const std::vector<Pt>& top, const WallLook& w) {
+        cairo_save(s);
+        poly(s, top);
+        cairo_clip(s);
+        Rand rr(unsigned(c * 131 + r * 17 + 5));
+        // Two slabs per cell, split along the cell's longer run of wall.
+        const bool alongC = standHeight(c - 1, r) > 0 || standHeight(c + 1, r) > 0;
+        for (int k = 0; k < 2; ++k) {
+            const double t0 = k * 0.5, t1 = t0 + 0.5;
+            const std::vector<Pt> slab =
+                alongC ? std::vector<Pt>{lerp(top[0], top[1], t0), lerp(top[0], top[1], t1), lerp(top[3], top[2], t1),
+                                         lerp(top[3], top[2], t0)}
+                       : std::vector<Pt>{lerp(top[0], top[3], t0), lerp(top[1], top[2], t0), lerp(top[1], top[2], t1),
+                                         lerp(top[0], top[3], t1)};
+            const Rgb tone = mix(topTone(w.cap), lighter(w.cap, 0.22), rr.next());
+            fillPoly(s, slab, tone);
+            poly(s, slab);
+            setColour(s, darker(w.cap, 0.35), 0.9);
+            cairo_set_line_width(s, 1.3);
+            cairo_stroke(s);
+            // A worn spot now and then.
+            if (rr.next() < 0.3) {
+                const Pt m = lerp(lerp(slab[0], slab[2], 0.5), slab[1], rr.range(0.1, 0.4));
+                ellipsePath(s, m.x, m.y, rr.range(3, 7), rr.range(2, 4));
+                setColour(s, darker(w.cap, 0.2), 0.5);
+                cairo_fill(s);
+            }
+        }
+        cairo_restore(s);
+    }
+    static Pt lerp(Pt a, Pt b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
+
     // A wall of unit cells: each cell's seen faces and cap.
     void wallCell(int c, int r, const CellKind& k) {
         const double h = k.height;
@@ -457,6 +669,27 @@ private:
         // The cap, a little proud of the wall.
         const std::vector<Pt> top = {up(T, h), up(R, h), up(B, h), up(Lp, h)};
         fillPoly(s, top, topTone(w.cap));
+        if (th.outdoor) {
+            // Coping stones and moss along an outdoor wall's top.
+            cairo_save(s);
+            poly(s, top);
+            cairo_clip(s);
+            Rand rr(unsigned(c * 71 + r * 13 + 3));
+            const Pt m = up(P(c + 0.5, r + 0.5), h);
+            for (int i = 0; i < 7; ++i) {
+                const double x = m.x + rr.range(-half, half), y = m.y + rr.range(-half * 0.55, half * 0.55);
+                const Rgb sc = rr.next() < 0.6 ? mix(th.wall, th.wallCap, rr.next()) : lighter(th.wallCap, 0.2);
+                ellipsePath(s, x, y, rr.range(6, 12), rr.range(3.5, 6));
+                setColour(s, darker(sc, 0.35));
+                cairo_fill(s);
+                ellipsePath(s, x - 0.6, y - 1, rr.range(5, 10), rr.range(3, 5));
+                setColour(s, sc);
+                cairo_fill(s);
+            }
+            cairo_restore(s);
+        } else {
+            capSlabs(c, r, top, w);
+        }
         hmFlat(top, h);
         // Outlines where the wall ends.
         auto same = [&](int cc, int rr) { return standHeight(cc, rr) >= h; };
@@ -773,11 +1006,135 @@ private:
                         gauge(len * 0.5, hh * 0.55, 8, pal::steel);
                     },
                     [&]() {});
+        } else if (st == "rock" || st == "heather") {
+            outcrop(b, st == "heather");
+        } else if (st == "crates") {
+            // A stack of the works' crates: planks, braces, brass corners.
+            const Rgb wood = hex(0xa8743f);
+            boxBody(b, wood, lighter(wood, 0.08),
+                    [&](double len, double hh, bool) {
+                        for (double v = 16; v < hh - 4; v += 16) {
+                            cairo_rectangle(s, 2, v, len - 4, 1.3);
+                            setColour(s, darker(wood, 0.5), 0.8);
+                            cairo_fill(s);
+                        }
+                        const double cw = len / std::max(1.0, std::round(len / 48));
+                        for (double u = 0; u < len - 4; u += cw) {
+                            line(s, {u + 4, 4}, {u + cw - 4, hh - 4}, darker(wood, 0.35), 3.2);
+                            cairo_rectangle(s, u + cw - 2, 0, 4, hh);
+                            setColour(s, darker(wood, 0.45));
+                            cairo_fill(s);
+                            cairo_rectangle(s, u + cw - 3, hh - 9, 6, 7);
+                            setColour(s, pal::brass);
+                            cairo_fill(s);
+                            cairo_rectangle(s, u + cw - 3, 2, 6, 7);
+                            cairo_fill(s);
+                        }
+                    },
+                    [&]() {
+                        const Pt a = up(T, h), c2 = up(B, h);
+                        for (double t = 0.2; t < 0.9; t += 0.2)
+                            line(s, lerp(up(Lp, h), a, t), lerp(c2, up(R, h), t), darker(wood, 0.35), 1.2, 0.8);
+                        (void)c2;
+                    });
         } else {
             boxBody(b, th.wall, th.wallCap, [&](double, double, bool) {}, [&]() {});
         }
         (void)Lp;
         (void)R;
+    }
+
+    // Out-of-doors things on a block's cells: a weathered boulder of grit
+    // stone, or a clump of heather and gorse. Their heights are the block's.
+    void outcrop(const Box& b, bool bush) {
+        const Pt T = P(b.c0, b.r0), R = P(b.c1, b.r0), B = P(b.c1, b.r1), Lp = P(b.c0, b.r1);
+        const double h = b.h;
+        Rand rr(unsigned(b.c0 * 53 + b.r0 * 17 + 5));
+        hmFace(Lp, B, 0, h);
+        hmFace(B, R, 0, h);
+        hmFlat({up(T, h), up(R, h), up(B, h), up(Lp, h)}, h);
+        if (!bush) {
+            auto j = [&](Pt p, double dh) { return Pt{p.x + rr.range(-5, 5), p.y - dh + rr.range(-4, 4)}; };
+            const Pt mTR{(T.x + R.x) / 2, (T.y + R.y) / 2}, mTL{(T.x + Lp.x) / 2, (T.y + Lp.y) / 2};
+            const Pt top = up(P((b.c0 + b.c1) / 2.0, (b.r0 + b.r1) / 2.0), h);
+            const std::vector<Pt> sil = {{Lp.x + 4, Lp.y - 2}, {B.x, B.y + 2}, {R.x - 4, R.y - 2}, j(R, h * 0.65),
+                                         j(mTR, h * 0.95), j(T, h * 0.85), j(mTL, h * 0.95), j(Lp, h * 0.65)};
+            cairo_new_path(s);
+            for (size_t i = 0; i < sil.size(); ++i) {
+                const Pt a = sil[i], b2 = sil[(i + 1) % sil.size()];
+                const Pt m{(a.x + b2.x) / 2, (a.y + b2.y) / 2};
+                if (i == 0) cairo_move_to(s, m.x, m.y);
+                else cairo_curve_to(s, a.x, a.y, a.x, a.y, m.x, m.y);
+            }
+            {
+                const Pt a = sil[0], b2 = sil[1];
+                cairo_curve_to(s, a.x, a.y, a.x, a.y, (a.x + b2.x) / 2, (a.y + b2.y) / 2);
+            }
+            cairo_close_path(s);
+            setColour(s, pal::outline);
+            cairo_set_line_width(s, 3.2);
+            cairo_set_line_join(s, CAIRO_LINE_JOIN_ROUND);
+            cairo_stroke_preserve(s);
+            cairo_path_t* outline = cairo_copy_path(s);
+            fillGradient(s, T.x - half, top.y, B.x + half, B.y,
+                         {{0, lighter(th.wall, 0.1)}, {0.5, darker(th.wall, 0.12)}, {1, darker(th.wall, 0.4)}});
+            cairo_new_path(s);
+            cairo_append_path(s, outline);
+            cairo_path_destroy(outline);
+            // The shaded down-right side, inside the outline.
+            cairo_save(s);
+            cairo_clip_preserve(s);
+            cairo_new_path(s);
+            poly(s, {{B.x, B.y + 6}, {R.x + 6, R.y}, {sil[4].x + 8, sil[4].y - 10}, top});
+            setColour(s, darker(th.wall, 0.3), 0.5);
+            cairo_fill(s);
+            cairo_restore(s);
+            line(s, {B.x, B.y}, top, darker(th.wall, 0.45), 1.4, 0.8);
+            for (int i = 0; i < 5; ++i) {
+                const double x = rr.range(Lp.x + 12, R.x - 12), y = rr.range(top.y, B.y - h * 0.35);
+                ellipsePath(s, x, y, rr.range(4, 10), rr.range(2, 5));
+                setColour(s, i % 2 ? hex(0x9fae6a) : hex(0xc9c6a0), 0.55);
+                cairo_fill(s);
+            }
+            for (int i = 0; i < 3; ++i) {
+                const double x = rr.range(Lp.x + 16, R.x - 16), y = rr.range(top.y + 6, B.y - 10);
+                line(s, {x, y}, {x + rr.range(-10, 10), y + rr.range(6, 14)}, darker(th.wall, 0.5), 1.2, 0.8);
+            }
+            return;
+        }
+        // A heap of round sprays, back to front.
+        struct Blob {
+            Pt p;
+            double r;
+            Rgb c;
+        };
+        std::vector<Blob> blobs;
+        const int n = int(8 + (b.c1 - b.c0) * (b.r1 - b.r0) * 9);
+        for (int i = 0; i < n; ++i) {
+            const double u = rr.range(0.08, 0.92), v = rr.range(0.08, 0.92);
+            const Pt f = P(b.c0 + u * (b.c1 - b.c0), b.r0 + v * (b.r1 - b.r0));
+            const double lift = h * rr.range(0.15, 0.7);
+            const double t = rr.next();
+            blobs.push_back({{f.x, f.y - lift}, rr.range(11, 17),
+                             t < 0.55 ? th.heather : t < 0.85 ? darker(th.tileA, 0.3) : hex(0xd9b23a)});
+        }
+        std::sort(blobs.begin(), blobs.end(), [](const Blob& a, const Blob& c) { return a.p.y < c.p.y; });
+        for (const Blob& bl : blobs) {
+            ellipsePath(s, bl.p.x, bl.p.y, bl.r + 2, bl.r * 0.85 + 2);
+            setColour(s, pal::outline);
+            cairo_fill(s);
+        }
+        for (const Blob& bl : blobs) {
+            ellipsePath(s, bl.p.x, bl.p.y, bl.r, bl.r * 0.85);
+            fillGradient(s, bl.p.x - bl.r, bl.p.y - bl.r, bl.p.x + bl.r, bl.p.y + bl.r,
+                         {{0, lighter(bl.c, 0.3)}, {0.6, bl.c}, {1, darker(bl.c, 0.35)}});
+            for (int k = 0; k < 4; ++k) {
+                ellipsePath(s, bl.p.x + rr.range(-bl.r * 0.6, bl.r * 0.6), bl.p.y + rr.range(-bl.r * 0.5, bl.r * 0.4), 1.6,
+                            1.4);
+                setColour(s, lighter(bl.c, 0.45), 0.8);
+                cairo_fill(s);
+            }
+        }
     }
 
     // ------------------------------------------------------------ barriers
@@ -846,7 +1203,9 @@ private:
             }
         for (const Box& b : findBlocks()) {
             items.push_back({double(b.c1 - 1 + b.r1 - 1) + 0.25, [this, b] { drawBlock(b); }});
-            shadows.push_back({diamond(b.c0, b.r0, b.c1, b.r1), b.h});
+            // Rounded things throw a rounder, smaller shadow than boxes.
+            const double in = b.style == "rock" || b.style == "heather" ? 0.22 : 0;
+            shadows.push_back({diamond(b.c0 + in, b.r0 + in, b.c1 - in, b.r1 - in), b.h});
         }
     }
 
@@ -889,7 +1248,13 @@ private:
                 const Pt p0 = P(a[0] + 0.5, a[1] + 0.5), p1 = P(a[2] + 0.5, a[3] + 0.5);
                 items.push_back({1e9 - 1, [this, p0, p1, hh] { overheadPipe(p0, p1, hh); }});
             } else if (p.what == "arch" && a.size() >= 4) {
-                items.push_back({std::max(a[0] + a[1], a[2] + a[3]) + 0.7, [this, a] { arch(a); }});
+                std::string word = p.word;
+                std::replace(word.begin(), word.end(), '_', ' ');
+                items.push_back({std::max(a[0] + a[1], a[2] + a[3]) + 0.7, [this, a, word] { arch(a, word); }});
+            } else if (p.what == "plaque") {
+                std::string word = p.word;
+                std::replace(word.begin(), word.end(), '_', ' ');
+                items.push_back({key, [this, c, r, word] { plaque(c, r, word); }});
             } else if (p.what == "gauge" || p.what == "window" || p.what == "valve" || p.what == "sign" ||
                        p.what == "vent" || p.what == "clock") {
                 const std::string what = p.what;
@@ -930,20 +1295,33 @@ private:
 
     void overheadPipe(Pt p0, Pt p1, double h) {
         const Pt a = up(p0, h), b = up(p1, h);
-        // Its shadow on the floor first.
-        line(g, {p0.x + 10, p0.y + 6}, {p1.x + 10, p1.y + 6}, hex(0x140f1c), 10, 0.18);
-        line(s, a, b, pal::outline, 15);
-        line(s, a, b, darker(pal::brass, 0.25), 11);
-        line(s, {a.x, a.y - 2.5}, {b.x, b.y - 2.5}, lighter(pal::brass, 0.45), 3);
-        // Collars along it.
+        // A faint wide shadow far below: the pipe hangs high.
+        line(g, {p0.x + 14, p0.y + 8}, {p1.x + 14, p1.y + 8}, hex(0x140f1c), 22, 0.07);
         const double len = std::hypot(b.x - a.x, b.y - a.y);
-        for (double t = 40; t < len - 10; t += 90) {
-            const double k = t / len;
-            const Pt q{a.x + (b.x - a.x) * k, a.y + (b.y - a.y) * k};
-            line(s, {q.x - 2, q.y - 9}, {q.x + 2, q.y + 9}, pal::outline, 7);
-            line(s, {q.x - 2, q.y - 9}, {q.x + 2, q.y + 9}, pal::brassDeep, 4);
+        // Hangers rising out of sight into the dark of the roof.
+        for (double t = 60; t < len - 20; t += 150) {
+            const Pt q = lerp(a, b, t / len);
+            cairo_new_path(s);
+            cairo_rectangle(s, q.x - 2.5, q.y - 64, 5, 64);
+            fillGradient(s, 0, q.y - 64, 0, q.y, {{0, pal::outline, 0}, {0.5, pal::outline, 0.8}, {1, pal::outline, 1}});
+            cairo_rectangle(s, q.x - 1.2, q.y - 58, 2.4, 58);
+            fillGradient(s, 0, q.y - 58, 0, q.y, {{0, pal::steel, 0}, {1, pal::steel, 0.9}});
         }
-        cairo_set_line_width(hm, 16);
+        // A round brass pipe: dark underside, lit top.
+        line(s, a, b, pal::outline, 18);
+        line(s, a, b, darker(pal::brass, 0.3), 14);
+        line(s, {a.x, a.y - 1.5}, {b.x, b.y - 1.5}, pal::brass, 9);
+        line(s, {a.x, a.y - 4}, {b.x, b.y - 4}, lighter(pal::brass, 0.5), 2.5);
+        // Flanged joints along it.
+        for (double t = 30; t < len - 10; t += 75) {
+            const Pt q = lerp(a, b, t / len);
+            const double ux = (b.x - a.x) / len, uy = (b.y - a.y) / len;
+            const Pt q0{q.x - ux * 3, q.y - uy * 3}, q1{q.x + ux * 3, q.y + uy * 3};
+            line(s, q0, q1, pal::outline, 21);
+            line(s, q0, q1, pal::brassDeep, 17);
+            line(s, {q0.x, q0.y - 4}, {q1.x, q1.y - 4}, lighter(pal::brass, 0.3), 2.5);
+        }
+        cairo_set_line_width(hm, 24);
         cairo_new_path(hm);
         cairo_move_to(hm, a.x, a.y);
         cairo_line_to(hm, b.x, b.y);
@@ -953,7 +1331,7 @@ private:
 
     // A brass frame and lintel over a doorway between wall cells: the cells
     // (c0, r0) to (c1, r1) are the opening; the frame stands on its ends.
-    void arch(const std::vector<double>& a) {
+    void arch(const std::vector<double>& a, const std::string& name) {
         const int c0 = int(a[0]), r0 = int(a[1]), c1 = int(a[2]), r1 = int(a[3]);
         const bool alongC = r0 == r1;
         double h = 0;
@@ -988,8 +1366,19 @@ private:
         cairo_stroke(s);
         withFace(s, up(e0, lintelH - bh), up(e1, lintelH - bh), [&](double len) {
             rivetRow(6, len - 6, bh * 0.5, 9);
-            // A keystone plate in the middle.
-            panelRect(len / 2 - 9, 3, 18, bh - 6, pal::teal);
+            if (name.empty()) {
+                // A keystone plate in the middle.
+                panelRect(len / 2 - 9, 3, 18, bh - 6, pal::teal);
+            } else {
+                // A name plate saying where the door goes.
+                const double w = std::min(len - 16, 14.0 + 8.5 * name.size());
+                panelRect(len / 2 - w / 2, 2.5, w, bh - 5, hex(0x2d5a5a));
+                cairo_save(s);
+                cairo_translate(s, len / 2, 6.5);
+                cairo_scale(s, 1, -1);
+                text(s, name, 0, 0, 11.5, pal::cream, Align::Centre);
+                cairo_restore(s);
+            }
         });
         hmFlat(front, 200);
         hmFlat(top, 200);
@@ -1037,6 +1426,21 @@ private:
             } else if (what == "clock") {
                 gauge(u, h * 0.62, 15, pal::brassDeep);
             }
+        });
+    }
+
+    // A brass name plate on a wall's seen face; the words read along it.
+    void plaque(int c, int r, const std::string& words) {
+        onWall(c, r, [&](double len, double h) {
+            const double w = std::min(len - 4, 12.0 + 9.0 * words.size()), v = h * 0.62;
+            panelRect(len / 2 - w / 2, v, w, 20, pal::brass);
+            rivetRow(len / 2 - w / 2 + 4, len / 2 + w / 2 - 4, v + 10, w - 8);
+            cairo_save(s);
+            // Face-local v runs up; text wants y down.
+            cairo_translate(s, len / 2, v + 5);
+            cairo_scale(s, 1, -1);
+            text(s, words, 0, 0, 13, pal::outline, Align::Centre);
+            cairo_restore(s);
         });
     }
 
@@ -1124,6 +1528,15 @@ private:
             }
             cairo_paint(cr);
             cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        }
+        if (th.tintA > 0) {
+            // Early light over the whole scene, standing things included.
+            for (cairo_t* cr : {g, s}) {
+                cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
+                setColour(cr, th.tint, th.tintA);
+                cairo_paint(cr);
+                cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            }
         }
         for (const Light& l : lights) {
             cairo_save(g);

@@ -1,0 +1,74 @@
+// The application on a copy of the whole built data folder: from the menu's
+// keys to walking in the first level, as a player starts the game.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "TestData.h"
+#include "ofHeadless.h"
+#include "test_app_fixture.h"
+#include "testApp.h"
+
+namespace {
+
+// The built data folder, copied before the application builds anything.
+struct BuiltDataCopy : TempDataDir {
+    BuiltDataCopy() {
+        namespace fs = std::filesystem;
+        fs::copy(builtDataPath(""), root(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        for (int slot = 1; slot <= 3; ++slot) remove("file" + std::to_string(slot) + ".vqk.save");
+        remove("options.vqk");
+    }
+};
+
+}  // namespace
+
+TEST(AppOnTheRealData, ANewGameFromTheMenuPlaysTheFirstLevel) {
+    ASSERT_TRUE(ofHeadlessBegin(1024, 768));
+    ofUseManualClock(1000);
+    {
+        BuiltDataCopy data;
+        std::unique_ptr<testApp> app(new testApp());
+        app->setup();
+        auto runUntil = [&](int state) {
+            for (int i = 0; i < 600 && app->appState != state; ++i) {
+                ofAdvanceClockMillis(16);
+                app->update();
+                app->draw();
+            }
+            return app->appState == state;
+        };
+        ASSERT_TRUE(runUntil(AppState::Menu));
+        EXPECT_EQ(app->mainMenu.backgroundMusicPath, "Sound/Music/mainmenu_theme.mp3");
+        app->keyPressed(OF_KEY_RETURN);  // New game
+        app->keyPressed(OF_KEY_RETURN);  // Slot 1
+        ASSERT_TRUE(runUntil(AppState::Playing));
+        EXPECT_EQ(data.read("file1.vqk.save"), newGameBytes(1));
+        EXPECT_EQ(app->map.descriptionName, "tech01.vqk");
+        EXPECT_EQ(app->map.saveSlot, 1);
+        EXPECT_EQ(app->map.hero.health, 40);
+        EXPECT_TRUE(app->map.background.isAllocated());
+
+        // Walk up-right for a second; a held key arrives as repeated presses.
+        for (int i = 0; i < 30; ++i) {
+            ofAdvanceClockMillis(16);
+            app->update();
+        }
+        const float x = app->map.hero.xPos;
+        const float y = app->map.hero.yPos;
+        for (int i = 0; i < 60; ++i) {
+            if (i % 2 == 0) app->keyPressed(OF_KEY_UP);
+            ofAdvanceClockMillis(16);
+            app->update();
+            app->draw();
+        }
+        app->keyReleased(OF_KEY_UP);
+        EXPECT_GT(app->map.hero.xPos, x + 20);
+        EXPECT_LT(app->map.hero.yPos, y - 10);
+        EXPECT_EQ(app->appState, AppState::Playing);
+        app.reset();
+    }
+    ofUseRealClock();
+    ofHeadlessEnd();
+}

@@ -1,0 +1,744 @@
+// The levels as shipped in the data folder: for every level description,
+// what it names exists, its collision image is a fifth of its background in
+// the five colours, everything stands on ground its walk rules allow, doors,
+// switches and potions point at the right slots and flags; the Workshop can be
+// crossed from the start to the Yard door by walking, pushing and jumping,
+// and not before; and frames of it drawn offscreen to look at.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "TestPng.h"
+#include "ofHeadless.h"
+#include "test_levels_support.h"
+
+namespace {
+
+using namespace levels;
+
+const int kHeroDurations[8] = {220, 220, 200, 220, 220, 230, 260, 400};
+
+const std::set<std::string> kScriptKeywords = {
+    "SHOW_TEXTBOX", "HIDE_TEXTBOX", "ABORT_IF_GLOBAL_NOT_ONE", "DO_NOT_MOVE", "MOVE_AGAIN",
+    "TURN_EMITTING_SPRITE_TO_HERO", "TURN_EMITTING_SPRITE_BACK", "TEXTBOX_TEXT", "WAIT_FOR_BUTTON",
+    "SAVE", "TELEPORT", "PLAY_SOUND", "CLEAR"};
+
+bool isKnownKind(const std::string& k) { return k == "DOOR" || k == "DOOR_SWITCH" || k == "POTION" || k == "PUSHANDPULLABLE"; }
+
+std::vector<std::string> fields(const std::string& s, const std::string& sep) { return ofSplitString(s, sep, false, false); }
+
+bool marksSlot(const std::string& line) { return line.empty() || line == "NONE"; }
+
+class Levels : public ::testing::TestWithParam<std::string> {
+protected:
+    BuiltData built;
+    vQKMap map;
+};
+
+// ------------------------------------------------------------ named files
+
+TEST_P(Levels, EveryFileItNamesExists) {
+    const std::string name = GetParam();
+    map.loadEnvironment(name);
+    for (const std::string* path : {&map.environmentPath, &map.collisionMapPath, &map.backgroundMusicPath}) {
+        EXPECT_FALSE(path->empty()) << name;
+        EXPECT_TRUE(builtFileExists(*path)) << name << ": " << *path;
+    }
+    if (!map.upperLayerPath.empty()) {
+        EXPECT_TRUE(builtFileExists(map.upperLayerPath)) << map.upperLayerPath;
+    }
+
+    std::vector<std::string> scripts;
+    for (int i = 0; i < vQKEnvironment::npcCount; ++i) {
+        if (marksSlot(map.npcLines[i])) continue;
+        const std::vector<std::string> f = fields(map.npcLines[i], ",");
+        ASSERT_GE(f.size(), 10u) << name << " npc" << i;
+        EXPECT_TRUE(builtFileExists(f[5])) << name << " npc" << i << ": " << f[5];
+        const std::string& script = map.npcScripts[i];
+        if ((f[0] == "DOOR" || !isKnownKind(f[0])) && !marksSlot(script)) scripts.push_back(script);
+        if (f[0] == "DOOR") {
+            EXPECT_FALSE(marksSlot(script)) << name << ": door npc" << i << " has no script";
+        }
+    }
+    for (int i = 0; i < vQKEnvironment::enemyCount; ++i) {
+        if (marksSlot(map.enemyLines[i])) continue;
+        const std::vector<std::string> f = fields(map.enemyLines[i], ",");
+        ASSERT_GE(f.size(), 10u) << name << " enemy" << i;
+        EXPECT_TRUE(builtFileExists(f[5])) << name << " enemy" << i << ": " << f[5];
+    }
+    for (int i = 0; i < vQKEnvironment::eventPointCount; ++i) {
+        if (marksSlot(map.eventPoints[i])) continue;
+        EXPECT_EQ(fields(map.eventPoints[i], ",").size(), 4u) << name << " eventpoint" << i;
+        ASSERT_FALSE(marksSlot(map.eventScripts[i])) << name << ": eventpoint" << i << " has no script";
+        scripts.push_back(map.eventScripts[i]);
+    }
+
+    // Each script: only known commands, text that fits the box, and saves
+    // that name a level and an entry point that exist.
+    for (const std::string& script : scripts) {
+        SCOPED_TRACE(name + ": " + script);
+        ASSERT_TRUE(builtFileExists("Scripts/" + script));
+        for (const std::string& line : fileLines("Scripts/" + script)) {
+            if (line.empty()) continue;
+            const std::vector<std::string> f = fields(line, ":");
+            EXPECT_TRUE(kScriptKeywords.count(f[0])) << "unknown command: " << line;
+            if (f[0] == "TEXTBOX_TEXT") {
+                ASSERT_EQ(f.size(), 2u) << "text cut short by a colon: " << line;
+                const std::vector<std::string> pieces = fields(f[1], "\xc2\xa3");
+                EXPECT_LE(pieces.size(), 5u) << line;
+                for (const std::string& p : pieces) {
+                    EXPECT_LE(p.size(), 92u) << "too long for the text box: " << p;
+                    EXPECT_TRUE(std::all_of(p.begin(), p.end(), [](char c) { return c >= 32 && c < 127; }))
+                        << "not plain text: " << p;
+                }
+            }
+            if (f[0] == "SAVE") {
+                ASSERT_EQ(f.size(), 2u) << line;
+                const std::vector<std::string> target = fields(f[1], ",");
+                ASSERT_EQ(target.size(), 2u) << line;
+                ASSERT_TRUE(builtFileExists("Maps/" + target[0])) << line;
+                vQKMap next;
+                next.loadEnvironment(target[0]);
+                const int point = ofToInt(target[1]);
+                ASSERT_TRUE(point >= 0 && point < vQKEnvironment::playerPointCount) << line;
+                EXPECT_EQ(fields(next.playerPoints[point], ",").size(), 3u) << line << ": no such entry point";
+            }
+        }
+    }
+}
+
+// ------------------------------------------------------- collision image
+
+struct Picture {
+    ofImage image;
+    int w = 0, h = 0;
+    explicit Picture(const std::string& path) {
+        image.loadImage(path);
+        w = int(image.getWidth());
+        h = int(image.getHeight());
+    }
+    const unsigned char* px(int x, int y) { return &image.getPixels()[(size_t(y) * w + x) * 4]; }
+};
+
+TEST_P(Levels, CollisionImageIsAFifthOfTheBackgroundInTheFiveColours) {
+    map.loadEnvironment(GetParam());
+    Picture bg(map.environmentPath), col(map.collisionMapPath);
+    ASSERT_GT(bg.w, 0);
+    ASSERT_GT(col.w, 0);
+    EXPECT_EQ(bg.w % 5, 0);
+    EXPECT_EQ(bg.h % 5, 0);
+    EXPECT_EQ(col.w * 5, bg.w);
+    EXPECT_EQ(col.h * 5, bg.h);
+    // Two screens each way at least, so the level scrolls.
+    EXPECT_GE(bg.w, 2048);
+    EXPECT_GE(bg.h, 1536);
+    if (!map.upperLayerPath.empty()) {
+        Picture up(map.upperLayerPath);
+        EXPECT_EQ(up.w, bg.w);
+        EXPECT_EQ(up.h, bg.h);
+    }
+    std::map<unsigned, int> counts;
+    for (int y = 0; y < col.h; ++y)
+        for (int x = 0; x < col.w; ++x) {
+            const unsigned char* p = col.px(x, y);
+            ++counts[(unsigned(p[0]) << 16) | (unsigned(p[1]) << 8) | p[2]];
+        }
+    const std::set<unsigned> allowed = {0x000000, 0x00ffff, 0x0000ff, 0xff0000, 0x00ff00, 0xffffff};
+    for (const auto& [colour, n] : counts)
+        EXPECT_TRUE(allowed.count(colour)) << std::hex << "colour " << colour << std::dec << " in " << n << " cells";
+    EXPECT_GT(counts[0xffffff], col.w * col.h / 10) << "hardly any walkable ground";
+    EXPECT_GT(counts[0x0000ff], 0) << "no walls";
+}
+
+// ------------------------------------------------------ standing ground
+
+// The colours under a foot box; for frames too small for the level's own
+// test (under 25 pixels), the one cell under the box's centre.
+std::string groundUnder(vQKMap& map, const vQKSprite& s) {
+    if (s.width >= 25) return map.positionCheck(s.xPos, s.yPos, s.width, s.height);
+    Picture col(map.collisionMapPath);
+    const int cx = int(feetX(s)) / 5, cy = int(feetY(s)) / 5;
+    if (cx < 0 || cy < 0 || cx >= col.w || cy >= col.h) return "red,";
+    const unsigned char* p = col.px(cx, cy);
+    const unsigned c = (unsigned(p[0]) << 16) | (unsigned(p[1]) << 8) | p[2];
+    return c == 0 ? "black," : c == 0x00ffff ? "cyan," : c == 0x0000ff ? "blue," : c == 0xff0000 ? "red," : "";
+}
+
+bool standable(const std::string& tokens) {
+    for (const char* t : {"black,", "cyan,", "blue,", "red,"})
+        if (tokens.find(t) != std::string::npos) return false;
+    return true;
+}
+
+TEST_P(Levels, EveryoneStandsOnGroundTheirWalkRulesAllow) {
+    const std::string name = GetParam();
+    map.loadEnvironment(name);
+    std::vector<int> points;
+    for (int p = 0; p < vQKEnvironment::playerPointCount; ++p)
+        if (!map.playerPoints[p].empty()) points.push_back(p);
+    ASSERT_FALSE(points.empty()) << name << " has no entry point";
+    ASSERT_EQ(map.playerPoints[0].empty(), false) << name << ": a level is entered at point 0";
+    for (int p : points) {
+        SCOPED_TRACE(name + " playerpoint" + std::to_string(p));
+        vQKMap m;
+        loadLevel(m, name, p);
+        const std::vector<std::string> f = fields(m.playerPoints[p], ",");
+        ASSERT_EQ(f.size(), 3u);
+        EXPECT_EQ(m.hero.xPos, ofToInt(f[0]));
+        EXPECT_EQ(m.hero.yPos, ofToInt(f[1]));
+        EXPECT_TRUE(standable(m.positionCheck(m.hero.xPos, m.hero.yPos, 256, 256)))
+            << m.positionCheck(m.hero.xPos, m.hero.yPos, 256, 256);
+        // Nobody stands on the hero's feet where it arrives.
+        for (const vQKNPC& npc : m.npcs) {
+            EXPECT_FALSE(npc.active && m.hero.collidesWith(npc)) << npc.kind;
+        }
+        for (const vQKEnemy& e : m.enemies) {
+            EXPECT_FALSE(e.active && m.hero.collidesWith(e));
+        }
+    }
+    loadLevel(map, name);
+    const std::vector<std::string> start = fields(map.playerStartingPoint, ",");
+    ASSERT_EQ(start.size(), 2u);
+    EXPECT_TRUE(standable(map.positionCheck(ofToFloat(start[0]), ofToFloat(start[1]), 256, 256)));
+    for (int i = 0; i < vQKEnvironment::npcCount; ++i) {
+        const vQKNPC& npc = map.npcs[i];
+        if (!npc.active) continue;
+        EXPECT_TRUE(standable(groundUnder(map, npc))) << name << " npc" << i << " " << npc.kind << ": "
+                                                     << groundUnder(map, npc);
+        for (int j = i + 1; j < vQKEnvironment::npcCount; ++j)
+            EXPECT_FALSE(map.npcs[j].active && npc.collidesWith(map.npcs[j])) << "npc" << i << " on npc" << j;
+    }
+    for (int i = 0; i < vQKEnvironment::enemyCount; ++i) {
+        const vQKEnemy& e = map.enemies[i];
+        if (!e.active) continue;
+        EXPECT_TRUE(map.positionAllowed(e.xPos, e.yPos, HeroState::Walk, e.width, e.height)) << name << " enemy" << i;
+        EXPECT_TRUE(standable(groundUnder(map, e))) << name << " enemy" << i << ": " << groundUnder(map, e);
+    }
+    // Event areas lie inside the scene.
+    for (int i = 0; i < vQKEnvironment::eventPointCount; ++i) {
+        const vQKEvent& ev = map.events[i];
+        if (!ev.active) continue;
+        EXPECT_TRUE(ev.xPos >= 0 && ev.yPos >= 0 && ev.xPos + ev.width <= map.sceneWidth &&
+                    ev.yPos + ev.height <= map.sceneHeight)
+            << name << " eventpoint" << i;
+    }
+}
+
+// ----------------------------------------------- doors, switches, potions
+
+TEST(LevelFlags, DoorsSwitchesAndPotionsPointAtTheirSlotsAndOwnFlags) {
+    BuiltData built;
+    std::map<int, std::string> flagOwner;  // across levels: the slot keeps them all
+    const std::vector<std::string> names = descriptions();
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) {
+        vQKMap map;
+        loadLevel(map, name);
+        std::set<int> doorsOpened;
+        for (int i = 0; i < vQKEnvironment::npcCount; ++i) {
+            const vQKNPC& npc = map.npcs[i];
+            if (!npc.active) continue;
+            const std::string who = name + " npc" + std::to_string(i);
+            const std::vector<std::string> v = fields(map.npcScripts[i], ",");
+            auto own = [&](int flag) {
+                EXPECT_TRUE(flag >= 0 && flag < vQKMap::globalCount) << who << ": flag " << flag;
+                EXPECT_FALSE(flagOwner.count(flag)) << who << " shares flag " << flag << " with " << flagOwner[flag];
+                flagOwner[flag] = who;
+            };
+            if (npc.kind == "DOOR_SWITCH") {
+                ASSERT_EQ(v.size(), 2u) << who << ": " << map.npcScripts[i];
+                own(ofToInt(v[0]));
+                const int door = ofToInt(v[1]);
+                ASSERT_TRUE(door >= 0 && door < vQKEnvironment::npcCount) << who;
+                EXPECT_EQ(map.npcs[door].kind, "DOOR") << who << " opens npc" << door;
+                doorsOpened.insert(door);
+            } else if (npc.kind == "POTION") {
+                ASSERT_EQ(v.size(), 1u) << who << ": " << map.npcScripts[i];
+                own(ofToInt(v[0]));
+            }
+        }
+        // A door a switch opens leaves the level when touched: it saves, then
+        // travels. Doors no switch opens stay shut, as scenery.
+        for (int d : doorsOpened) {
+            const std::vector<std::string> lines = fileLines("Scripts/" + map.npcScripts[d]);
+            const auto save =
+                std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("SAVE:", 0) == 0; });
+            const auto go = std::find(lines.begin(), lines.end(), "TELEPORT");
+            EXPECT_TRUE(save != lines.end() && go != lines.end() && save < go) << name << " door npc" << d;
+        }
+    }
+}
+
+// A switch's flag in the parameter line comes back as a worked switch and an
+// open door; the potion's flag as a potion taken.
+TEST(LevelFlags, TheWorkshopDoorStaysOpenAfterAReload) {
+    BuiltData built;
+    vQKMap map;
+    loadLevel(map, "tech01.vqk");
+    int sw = -1, potion = -1;
+    for (int i = 0; i < vQKEnvironment::npcCount; ++i) {
+        if (map.npcs[i].kind == "DOOR_SWITCH") sw = i;
+        if (map.npcs[i].kind == "POTION") potion = i;
+    }
+    ASSERT_GE(sw, 0);
+    ASSERT_GE(potion, 0);
+    const std::vector<std::string> v = fields(map.npcScripts[sw], ",");
+    const int flag = ofToInt(v[0]), door = ofToInt(v[1]), potionFlag = ofToInt(map.npcScripts[potion]);
+    EXPECT_GE(map.npcs[door].alpha, 0.1f);
+    std::vector<std::string> params = fields(
+        "40,40,0,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,0,0,0,0,0,2,0,0,0,0,1", ",");
+    params[3 + flag] = "1";
+    params[3 + potionFlag] = "1";
+    std::string line;
+    for (const std::string& f : params) line += f + ",";
+    map.applyParameters(line);
+    EXPECT_LT(map.npcs[door].alpha, 0.1f);
+    EXPECT_EQ(map.npcs[sw].animation, 1);
+    EXPECT_FALSE(map.npcs[potion].active);
+}
+
+INSTANTIATE_TEST_SUITE_P(DataFolder, Levels, ::testing::ValuesIn(descriptions()),
+                         [](const ::testing::TestParamInfo<std::string>& i) {
+                             std::string n = i.param.substr(0, i.param.find('.'));
+                             for (char& c : n)
+                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return n;
+                         });
+
+// ------------------------------------------------------------ reachability
+
+// How far the hero's jumps carry, measured by running the hero itself on the
+// test clock: a walking jump and a running jump down-right, and the height of
+// the arc.
+struct JumpReach {
+    float walk = 0, run = 0, arc = 0;
+};
+
+JumpReach measureJumps() {
+    JumpReach out;
+    for (bool running : {false, true}) {
+        ofUseManualClock(100000);
+        vQKPlayableChar hero;
+        hero.clear();
+        hero.setup(2000, 2000, "Sprites/Yelbor/yelbor", kHeroDurations);
+        hero.keyPressed(kRight);
+        ofAdvanceClockMillis(40);
+        hero.keyPressed(kRight);
+        if (running) {
+            hero.keyReleased(kRight);
+            ofAdvanceClockMillis(40);
+            hero.keyPressed(kRight);
+        }
+        ofAdvanceClockMillis(40);
+        hero.keyPressed(kRight);
+        EXPECT_EQ(hero.state, running ? HeroState::Run : HeroState::Walk);
+        hero.keyPressed(kJump);
+        EXPECT_EQ(hero.state, HeroState::Jump);
+        const float x0 = hero.xPos, y0 = hero.yPos;
+        // The arc is what the feet rise above the straight diagonal line.
+        float lift = 0;
+        for (int frame = 0; frame < 200 && hero.state == HeroState::Jump; ++frame) {
+            ofAdvanceClockMillis(16);
+            hero.update();
+            lift = std::max(lift, (hero.xPos - x0) - (hero.yPos - y0));
+        }
+        EXPECT_EQ(hero.state, HeroState::Walk);
+        (running ? out.run : out.walk) = hero.xPos - x0;
+        out.arc = std::max(out.arc, lift);
+    }
+    return out;
+}
+
+// The collision image as the hero's search sees it, in cells, with sums so
+// that any block of cells is one look-up.
+class Ground {
+public:
+    explicit Ground(const std::string& path) : pic(path), w(pic.w), h(pic.h) {
+        walkStop.assign(size_t(w + 1) * (h + 1), 0);
+        jumpStop = black = walkStop;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const unsigned char* p = pic.px(x, y);
+                const unsigned c = (unsigned(p[0]) << 16) | (unsigned(p[1]) << 8) | p[2];
+                const bool hard = c == 0x0000ff || c == 0xff0000;
+                add(walkStop, x, y, hard || c == 0x00ffff);
+                add(jumpStop, x, y, hard);
+                add(black, x, y, c == 0);
+            }
+    }
+    // Counts over the n x n block from cell (c, r); outside the image counts.
+    int walkStops(int c, int r, int n) const { return count(walkStop, c, r, n); }
+    int jumpStops(int c, int r, int n) const { return count(jumpStop, c, r, n); }
+    int pits(int c, int r, int n) const { return count(black, c, r, n); }
+    Picture pic;
+    int w, h;
+
+private:
+    std::vector<int> walkStop, jumpStop, black;
+    void add(std::vector<int>& s, int x, int y, bool v) const {
+        s[size_t(y + 1) * (w + 1) + x + 1] =
+            v + s[size_t(y) * (w + 1) + x + 1] + s[size_t(y + 1) * (w + 1) + x] - s[size_t(y) * (w + 1) + x];
+    }
+    int count(const std::vector<int>& s, int c, int r, int n) const {
+        if (c < 0 || r < 0 || c + n > w || r + n > h) return 1 << 20;
+        auto S = [&](int x, int y) { return s[size_t(y) * (w + 1) + x]; };
+        return S(c + n, r + n) - S(c, r + n) - S(c + n, r) + S(c, r);
+    }
+};
+
+struct Box {
+    float x0, y0, x1, y1;
+    bool overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+Box footBox(float x, float y, int w, int h) {
+    return {x + 0.415f * w, y + 0.69f * h, x + 0.415f * w + 0.2f * w, y + 0.69f * h + 0.2f * w};
+}
+Box nearBox(float x, float y, int w, int h) {
+    return {x + 0.4f * w, y + 0.6f * h, x + 0.4f * w + 0.25f * w, y + 0.6f * h + 0.25f * w};
+}
+
+// A breadth-first search over where a mover's foot box can stand: a state is
+// the cell of the box's top-left corner. Walkers step a cell in any of the
+// eight ways (a zig-zag of diagonals makes the straight ones); the hero also
+// jumps the measured lengths along the four diagonals, over cyan but not
+// through walls, landing where it may walk, with the arc lifting its feet.
+class Reach {
+public:
+    Reach(const Ground& g, int frame, std::vector<Box> blockers, const JumpReach* jumps)
+        : g_(g), frame_(frame), n_(int(0.2f * frame) / 5), blockers_(std::move(blockers)), jumps_(jumps) {
+        seen_.assign(size_t(g.w) * g.h, 0);
+    }
+
+    // The sprite top-left for a state, and back.
+    float spriteX(int c) const { return c * 5.0f + 2.0f - std::trunc(0.415f * frame_); }
+    float spriteY(int r) const { return r * 5.0f + 2.0f - std::trunc(0.69f * frame_); }
+    int cellOf(float x) const { return int(std::trunc(x + std::trunc(0.415f * frame_))) / 5; }
+    int rowOf(float y) const { return int(std::trunc(y + std::trunc(0.69f * frame_))) / 5; }
+
+    bool walkable(int c, int r) const {
+        if (g_.walkStops(c, r, n_) || g_.pits(c, r, n_)) return false;
+        return !touches(c, r);
+    }
+    bool jumpable(int c, int r) const { return g_.jumpStops(c, r, n_) == 0 && !touches(c, r); }
+    bool touches(int c, int r) const {
+        const Box b = footBox(spriteX(c), spriteY(r), frame_, frame_);
+        for (const Box& o : blockers_)
+            if (b.overlaps(o)) return true;
+        return false;
+    }
+
+    void from(float x, float y) {
+        const int c = cellOf(x), r = rowOf(y);
+        ASSERT_TRUE(walkable(c, r)) << "the search starts where the mover cannot stand";
+        std::deque<std::pair<int, int>> q{{c, r}};
+        seen_[idx(c, r)] = 1;
+        while (!q.empty()) {
+            const auto [cc, rr] = q.front();
+            q.pop_front();
+            for (const auto& [nc, nr] : moves(cc, rr)) {
+                if (seen_[idx(nc, nr)]) continue;
+                seen_[idx(nc, nr)] = 1;
+                q.emplace_back(nc, nr);
+            }
+        }
+    }
+
+    std::vector<std::pair<int, int>> moves(int c, int r) const {
+        std::vector<std::pair<int, int>> out;
+        for (int dc = -1; dc <= 1; ++dc)
+            for (int dr = -1; dr <= 1; ++dr)
+                if ((dc || dr) && inside(c + dc, r + dr) && walkable(c + dc, r + dr)) out.emplace_back(c + dc, r + dr);
+        for (int k : jumpLengths())
+            for (int dc : {-1, 1})
+                for (int dr : {-1, 1})
+                    if (jumpLands(c, r, dc, dr, k)) out.emplace_back(c + dc * k, r + dr * k);
+        return out;
+    }
+    std::vector<int> jumpLengths() const {
+        if (!jumps_) return {};
+        return {int(jumps_->walk / 5), int(jumps_->run / 5)};
+    }
+    // A jump of k cells along (dc, dr) from a standing place: clear of walls
+    // all the way, the arc lifting the feet, and landing where it may walk.
+    bool jumpLands(int c, int r, int dc, int dr, int k) const {
+        for (int i = 1; i < k; ++i) {
+            const float t = float(i) / k;
+            const int lift = int(jumps_->arc * (1 - std::fabs(2 * t - 1)) / 5);
+            if (!inside(c + dc * i, r + dr * i - lift) || !jumpable(c + dc * i, r + dr * i - lift)) return false;
+        }
+        return inside(c + dc * k, r + dr * k) && walkable(c + dc * k, r + dr * k);
+    }
+
+    // Searching backwards: every place from which the mover gets to walk
+    // into the sprite's foot box.
+    void towards(const vQKSprite& s) {
+        const Box target = footBox(s.xPos, s.yPos, s.width, s.height);
+        std::deque<std::pair<int, int>> q;
+        const int c0 = cellOf(s.xPos + 0.515f * s.width - 0.515f * frame_), r0 = rowOf(s.yPos + 0.79f * s.width - 0.79f * frame_);
+        for (int r = r0 - 30; r <= r0 + 30; ++r)
+            for (int c = c0 - 30; c <= c0 + 30; ++c) {
+                if (!inside(c, r) || !walkable(c, r)) continue;
+                bool adjacent = false;
+                for (int dc = -1; dc <= 1; ++dc)
+                    for (int dr = -1; dr <= 1; ++dr)
+                        adjacent = adjacent || footBox(spriteX(c + dc), spriteY(r + dr), frame_, frame_).overlaps(target);
+                if (adjacent) {
+                    seen_[idx(c, r)] = 1;
+                    q.emplace_back(c, r);
+                }
+            }
+        while (!q.empty()) {
+            const auto [c, r] = q.front();
+            q.pop_front();
+            auto arrive = [&](int pc, int pr) {
+                if (!inside(pc, pr) || seen_[idx(pc, pr)] || !walkable(pc, pr)) return;
+                seen_[idx(pc, pr)] = 1;
+                q.emplace_back(pc, pr);
+            };
+            for (int dc = -1; dc <= 1; ++dc)
+                for (int dr = -1; dr <= 1; ++dr)
+                    if (dc || dr) arrive(c - dc, r - dr);
+            for (int k : jumpLengths())
+                for (int dc : {-1, 1})
+                    for (int dr : {-1, 1}) {
+                        const int pc = c - dc * k, pr = r - dr * k;
+                        if (inside(pc, pr) && !seen_[idx(pc, pr)] && jumpLands(pc, pr, dc, dr, k)) arrive(pc, pr);
+                    }
+        }
+    }
+
+    bool reached(int c, int r) const { return inside(c, r) && seen_[idx(c, r)]; }
+    size_t count() const { return size_t(std::count(seen_.begin(), seen_.end(), 1)); }
+
+    // Whether the mover gets near a sprite (its near box meets the sprite's).
+    bool getsNear(const vQKSprite& s) const {
+        const Box target = nearBox(s.xPos, s.yPos, s.width, s.height);
+        return any([&](int c, int r) { return nearBox(spriteX(c), spriteY(r), frame_, frame_).overlaps(target); });
+    }
+    // Whether it walks into a sprite's foot box from somewhere it stands.
+    bool touches(const vQKSprite& s) const {
+        const Box target = footBox(s.xPos, s.yPos, s.width, s.height);
+        return any([&](int c, int r) {
+            for (int dc = -1; dc <= 1; ++dc)
+                for (int dr = -1; dr <= 1; ++dr)
+                    if (footBox(spriteX(c + dc), spriteY(r + dr), frame_, frame_).overlaps(target)) return true;
+            return false;
+        });
+    }
+    bool any(const std::function<bool(int, int)>& f) const {
+        for (int r = 0; r < g_.h; ++r)
+            for (int c = 0; c < g_.w; ++c)
+                if (seen_[idx(c, r)] && f(c, r)) return true;
+        return false;
+    }
+    template <typename F>
+    void each(F f) const {
+        for (int r = 0; r < g_.h; ++r)
+            for (int c = 0; c < g_.w; ++c)
+                if (seen_[idx(c, r)]) f(c, r);
+    }
+    bool inside(int c, int r) const { return c >= 0 && r >= 0 && c < g_.w && r < g_.h; }
+
+private:
+    size_t idx(int c, int r) const { return size_t(r) * g_.w + c; }
+    const Ground& g_;
+    int frame_, n_;
+    std::vector<Box> blockers_;
+    const JumpReach* jumps_;
+    std::vector<unsigned char> seen_;
+};
+
+class WorkshopReach : public ::testing::Test {
+protected:
+    void SetUp() override {
+        loadLevel(map, "tech01.vqk");
+        for (int i = 0; i < vQKEnvironment::npcCount; ++i) {
+            const vQKNPC& n = map.npcs[i];
+            if (n.kind == "PUSHANDPULLABLE") crate = i;
+            else if (n.kind == "DOOR_SWITCH") lever = i;
+            else if (n.kind == "POTION") potion = i;
+            else if (n.kind == "DOOR") door = i;
+            else if (n.active) tamsin = i;
+        }
+        ASSERT_TRUE(crate >= 0 && lever >= 0 && potion >= 0 && door >= 0 && tamsin >= 0);
+        jumps = measureJumps();
+    }
+    std::vector<Box> blockers() const {
+        std::vector<Box> b;
+        for (const vQKNPC& n : map.npcs)
+            if (n.active) b.push_back(footBox(n.xPos, n.yPos, n.width, n.height));
+        return b;
+    }
+    BuiltData built;
+    vQKMap map;
+    int crate = -1, lever = -1, potion = -1, door = -1, tamsin = -1;
+    JumpReach jumps;
+};
+
+TEST_F(WorkshopReach, JumpsMeasuredFromTheHeroCarryTheirSpeedForFourJumpFrames) {
+    // 800 ms of jump at 20 or 30 pixels per 114 ms.
+    EXPECT_NEAR(jumps.walk, 20.0f * 800 / 114, 6.0f);
+    EXPECT_NEAR(jumps.run, 30.0f * 800 / 114, 8.0f);
+    EXPECT_GT(jumps.arc, 10.0f);
+}
+
+TEST_F(WorkshopReach, TheCrateKeepsTheHeroInTheStartRoomUntilItIsPushed) {
+    Ground ground(map.collisionMapPath);
+    Reach hero(ground, 256, blockers(), &jumps);
+    hero.from(map.hero.xPos, map.hero.yPos);
+    EXPECT_TRUE(hero.getsNear(map.npcs[tamsin]));
+    EXPECT_TRUE(hero.getsNear(map.npcs[crate]));
+    EXPECT_FALSE(hero.getsNear(map.npcs[lever]));
+    EXPECT_FALSE(hero.getsNear(map.npcs[potion]));
+    EXPECT_FALSE(hero.touches(map.npcs[door]));
+}
+
+// Pushed three times along the passage, the crate stands in the boiler hall.
+void pushCrateAway(vQKNPC& crate) {
+    crate.xPos += 3 * 4 * 13.34f;
+    crate.yPos -= 3 * 4 * 13.34f;
+}
+
+TEST_F(WorkshopReach, WithTheCratePushedAJumpOverTheRailLeadsToLeverPotionAndDoor) {
+    pushCrateAway(map.npcs[crate]);
+    Ground ground(map.collisionMapPath);
+    Reach hero(ground, 256, blockers(), &jumps);
+    hero.from(map.hero.xPos, map.hero.yPos);
+    EXPECT_TRUE(hero.getsNear(map.npcs[lever]));
+    EXPECT_TRUE(hero.getsNear(map.npcs[potion]));
+    EXPECT_TRUE(hero.touches(map.npcs[door]));
+    for (const vQKEnemy& e : map.enemies)
+        if (e.active) {
+            EXPECT_TRUE(hero.getsNear(e)) << "the slime cannot be reached for the sword";
+        }
+
+    // Walking alone, the rail stops the hero before the door hall.
+    Reach walker(ground, 256, blockers(), nullptr);
+    walker.from(map.hero.xPos, map.hero.yPos);
+    EXPECT_FALSE(walker.getsNear(map.npcs[lever]));
+    EXPECT_FALSE(walker.touches(map.npcs[door]));
+    EXPECT_LT(walker.count(), hero.count());
+}
+
+TEST_F(WorkshopReach, FromEverywhereTheHeroCanGetTheDoorStaysWithinReach) {
+    // No corner to be stuck in, the slime pen included: every place reached
+    // from the start can still reach the door.
+    pushCrateAway(map.npcs[crate]);
+    Ground ground(map.collisionMapPath);
+    Reach hero(ground, 256, blockers(), &jumps);
+    hero.from(map.hero.xPos, map.hero.yPos);
+    Reach back(ground, 256, blockers(), &jumps);
+    back.towards(map.npcs[door]);
+    int stuck = 0;
+    hero.each([&](int c, int r) {
+        if (!back.reached(c, r) && stuck++ < 5) ADD_FAILURE() << "no way to the door from cell " << c << "," << r;
+    });
+    EXPECT_EQ(stuck, 0);
+    EXPECT_TRUE(back.reached(hero.cellOf(map.hero.xPos), hero.rowOf(map.hero.yPos)));
+}
+
+TEST_F(WorkshopReach, TheSlimeStaysInItsPen) {
+    Ground ground(map.collisionMapPath);
+    const vQKEnemy* slime = nullptr;
+    for (const vQKEnemy& e : map.enemies)
+        if (e.active) slime = &e;
+    ASSERT_NE(slime, nullptr);
+    Reach pen(ground, slime->width, {}, nullptr);
+    pen.from(slime->xPos, slime->yPos);
+    Reach hero(ground, 256, {}, &jumps);
+    hero.from(map.hero.xPos, map.hero.yPos);
+    EXPECT_LT(pen.count() * 10, hero.count());
+    for (int n : {lever, potion, door, tamsin, crate}) {
+        const vQKNPC& s = map.npcs[n];
+        EXPECT_FALSE(pen.reached(pen.cellOf(feetX(s) - 0.515f * slime->width), pen.rowOf(feetY(s) - 0.79f * slime->width)))
+            << s.kind;
+    }
+    EXPECT_FALSE(pen.reached(pen.cellOf(feetX(map.hero) - 0.515f * slime->width),
+                             pen.rowOf(feetY(map.hero) - 0.79f * slime->width)));
+}
+
+// ---------------------------------------------------------------- frames
+
+class WorkshopFrames : public ::testing::Test {
+protected:
+    static bool headless;
+    static void SetUpTestSuite() {
+        headless = ofHeadlessBegin(1024, 768);
+        if (headless) ofEnableAlphaBlending();
+    }
+    static void TearDownTestSuite() {
+        if (headless) ofHeadlessEnd();
+    }
+    void SetUp() override {
+        if (!headless) GTEST_SKIP() << "no offscreen GL context";
+        ofUseManualClock(50000);
+        loadLevel(map, "tech01.vqk");
+        // As the level stands once its fade-in is over.
+        map.setAlpha(1);
+    }
+
+    // The view with the hero's feet at (fx, fy) and the camera at rest there.
+    ofPixels shot(float fx, float fy, int row, const std::string& file) {
+        map.hero.setPosition(fx - 0.515f * 256, fy - 0.79f * 256);
+        map.hero.setAnimation(row, false, 0);
+        map.hero.updateMesh();
+        map.camX = map.hero.xPos + 128;
+        map.camY = map.hero.yPos + 128;
+        for (int i = 0; i < 2; ++i) {
+            ofBackground(20, 20, 20);
+            map.draw();
+        }
+        ofPixels p = ofHeadlessGrabPixels();
+        writeTestPng(shotPath(file), int(p.getWidth()), int(p.getHeight()), [&](int x, int y) {
+            const unsigned char* q = &p.getPixels()[(size_t(y) * p.getWidth() + x) * 4];
+            return Rgba{q[0], q[1], q[2], 255};
+        });
+        return p;
+    }
+    static size_t colours(const ofPixels& p) {
+        std::set<unsigned> s;
+        for (size_t i = 0; i + 3 < p.size(); i += 4 * 7)
+            s.insert((unsigned(p.getPixels()[i]) << 16) | (unsigned(p.getPixels()[i + 1]) << 8) | p.getPixels()[i + 2]);
+        return s.size();
+    }
+    BuiltData built;
+    vQKMap map;
+};
+bool WorkshopFrames::headless = false;
+
+TEST_F(WorkshopFrames, TheStartingViewAndAFewPlacesAreDrawn) {
+    // The starting view exactly as a new game shows it.
+    const float fx = feetX(map.hero), fy = feetY(map.hero);
+    const ofPixels start = shot(fx, fy, map.hero.animation, "tech01_start.png");
+    EXPECT_GT(colours(start), 2000u);
+    // The frame is level all over: nothing of the grey behind the scene shows
+    // in the middle of the view.
+    const unsigned char* mid = &start.getPixels()[(size_t(384) * 1024 + 512) * 4];
+    EXPECT_FALSE(mid[0] == 20 && mid[1] == 20 && mid[2] == 20);
+
+    const struct {
+        int npc;
+        float dx, dy;
+        int row;
+        const char* file;
+    } places[] = {
+        {3, -40, 70, 2, "tech01_crate.png"},    // before the crate
+        {1, -20, 90, 2, "tech01_door.png"},     // the Yard door
+        {2, 60, 40, 3, "tech01_lever.png"},     // the big lever, the pen beyond
+        {4, -70, -10, 1, "tech01_potion.png"},  // the tonic by the pen
+    };
+    for (const auto& p : places) {
+        const vQKNPC& n = map.npcs[p.npc];
+        EXPECT_GT(colours(shot(feetX(n) + p.dx, feetY(n) + p.dy, p.row, p.file)), 2000u) << p.file;
+    }
+}
+
+}  // namespace
