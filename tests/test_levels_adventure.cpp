@@ -450,13 +450,22 @@ protected:
         ofUseManualClock(50000);
     }
     // The view with the hero's feet at a grid point and the camera at rest.
-    void shot(const std::string& level, const Grid& g, float c, float r, int row, const std::string& file) {
+    void shot(const std::string& level, const Grid& g, float c, float r, int row, const std::string& file,
+              int settle = 0) {
         loadLevel(map, level);
+        map.setAlpha(1);  // as after the level's fade-in
         map.hero.setPosition(g.x(c, r) - 0.515f * 256, g.y(c, r) - 0.79f * 256);
         map.hero.setAnimation(row, false, 0);
         map.hero.updateMesh();
         map.camX = map.hero.xPos + 128;
         map.camY = map.hero.yPos + 128;
+        // Frames of play where the stop shows a text box, until it is in.
+        for (int i = 0; i < settle; ++i) {
+            ofAdvanceClockMillis(16);
+            map.update();
+            map.camX = map.hero.xPos + 128;
+            map.camY = map.hero.yPos + 128;
+        }
         for (int i = 0; i < 2; ++i) {
             ofBackground(20, 20, 20);
             map.draw();
@@ -482,21 +491,24 @@ TEST_F(AdventureFrames, EveryStopOfTheRouteIsDrawn) {
         float c, r;
         int row;
         const char* file;
+        int settle;
     } stops[] = {
-        {"yard01.vqk", kYard, 8, 4.5, 0, "yard01_entry.png"},
-        {"yard01.vqk", kYard, 12.5, 7.5, 1, "yard01_cut1.png"},
-        {"yard01.vqk", kYard, 30, 11.8, 0, "yard01_cut2.png"},
-        {"yard01.vqk", kYard, 7.5, 22.3, 2, "yard01_pool.png"},
-        {"yard01.vqk", kYard, 7.5, 25.5, 3, "yard01_stair.png"},
-        {"core01.vqk", kCore, 7.5, 25.5, 1, "core01_entry.png"},
-        {"core01.vqk", kCore, 34, 23.5, 1, "core01_lever1.png"},
-        {"core01.vqk", kCore, 25, 22, 2, "core01_door1.png"},
-        {"core01.vqk", kCore, 23, 13, 2, "core01_hall.png"},
-        {"core01.vqk", kCore, 16.5, 9, 3, "core01_door2.png"},
-        {"core01.vqk", kCore, 7.5, 11, 2, "core01_warden.png"},
-        {"dawn01.vqk", kDawn, 13, 10, 0, "dawn01_start.png"},
+        {"yard01.vqk", kYard, 8, 4.5, 0, "yard01_entry.png", 0},
+        {"yard01.vqk", kYard, 12.5, 7.5, 1, "yard01_cut1.png", 0},
+        {"yard01.vqk", kYard, 30, 11.8, 0, "yard01_cut2.png", 0},
+        {"yard01.vqk", kYard, 7.5, 22.3, 2, "yard01_pool.png", 0},
+        {"yard01.vqk", kYard, 7.5, 25.5, 3, "yard01_stair.png", 0},
+        {"core01.vqk", kCore, 7.5, 25.5, 1, "core01_entry.png", 0},
+        {"core01.vqk", kCore, 34, 23.5, 1, "core01_lever1.png", 0},
+        {"core01.vqk", kCore, 25, 22, 2, "core01_door1.png", 0},
+        {"core01.vqk", kCore, 23, 13, 2, "core01_hall.png", 0},
+        {"core01.vqk", kCore, 16.5, 9, 3, "core01_door2.png", 0},
+        {"core01.vqk", kCore, 7.5, 11, 2, "core01_warden.png", 0},
+        {"yard01.vqk", kYard, 30, 11.8, 0, "yard01_hint.png", 60},
+        {"dawn01.vqk", kDawn, 13, 10, 0, "dawn01_start.png", 0},
+        {"dawn01.vqk", kDawn, 13, 10, 0, "dawn01_thanks.png", 60},
     };
-    for (const auto& s : stops) shot(s.level, s.g, s.c, s.r, s.row, s.file);
+    for (const auto& s : stops) shot(s.level, s.g, s.c, s.r, s.row, s.file, s.settle);
 }
 
 }  // namespace

@@ -82,8 +82,8 @@ Theme themeFor(const std::string& name) {
         t.skyTop = hex(0x6f7fa8);
         t.skyLow = hex(0xf2c49a);
         t.lampLight = hex(0xffc48a);
-        t.tint = hex(0xffb070);
-        t.tintA = 0.12;
+        t.tint = hex(0xff9c6a);
+        t.tintA = 0.2;
         t.ambient = 0.05;
     } else if (name == "core") {
         t.tileA = hex(0x7e7466);
@@ -283,8 +283,8 @@ private:
                 cairo_line_to(g, x, base - 30 * std::sin(x / (260.0 + layer * 90) + layer) - 14 * std::sin(x / 97.0));
             cairo_line_to(g, cv.w, skyEnd);
             cairo_close_path(g);
-            setColour(g, mix(th.skyLow, layer ? th.heather : hex(0x6f7487), 0.45 + 0.25 * layer), 0.7);
-            cairo_fill(g);
+            const Rgb hill = mix(th.skyLow, layer ? th.heather : hex(0x6f7487), 0.45 + 0.25 * layer);
+            fillGradient(g, 0, base - 40, 0, skyEnd, {{0, hill, 0.7}, {0.7, hill, 0.7}, {1, hill, 0}});
         }
         // Haze where the near moor meets the far hills.
         cairo_rectangle(g, 0, skyEnd - 40, cv.w, 260);
