@@ -11,6 +11,13 @@ void ofGLContextResized(int width, int height);
 // The context is about to go away.
 void ofGLContextDetached();
 
+// Called before a context is made. In a sanitizer build it keeps Mesa's
+// libraries loaded for the rest of the process: the driver is unloaded with
+// each context otherwise, and the leak report at exit could then not name
+// the library that leaked, nor could the suppressions file match it.
+// Elsewhere it does nothing.
+void ofGLKeepDriversLoaded();
+
 bool ofGLHasContext();
 // Counts contexts made so far; GL names are valid only in the generation that made them.
 unsigned ofGLContextGeneration();
