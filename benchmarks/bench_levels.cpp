@@ -655,7 +655,7 @@ const bool registered = [] {
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("LoadRounds", BM_LoadRounds)->Arg(4)->Iterations(1)->Repetitions(1)->UseManualTime();
+    benchmark::RegisterBenchmark("LoadRounds", BM_LoadRounds)->Arg(3)->Iterations(1)->Repetitions(1)->UseManualTime();
     return true;
 }();
 
