@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "ofAppRunner.h"
+#include "ofGLContext.h"
 #include "ofWindowBackend.h"
 
 ofAppGlutWindow::ofAppGlutWindow() {}
@@ -45,6 +46,7 @@ bool ofWindowOpen(int width, int height, bool fullscreen, const ofWindowEvents& 
         return false;
     }
     handlers = events;
+    ofGLKeepDriversLoaded();
     if (!glutStarted) {
         int argc = 1;
         char name[] = "kit";

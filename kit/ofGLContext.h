@@ -11,6 +11,13 @@ void ofGLContextResized(int width, int height);
 // The context is about to go away.
 void ofGLContextDetached();
 
+// Called before a context is made. In a sanitizer build it keeps Mesa's
+// libraries loaded for the rest of the process: the driver is unloaded with
+// each context otherwise, and the leak report at exit could then not name
+// the library that leaked, nor could the suppressions file match it.
+// Elsewhere it does nothing.
+void ofGLKeepDriversLoaded();
+
 bool ofGLHasContext();
 // Counts contexts made so far; GL names are valid only in the generation that made them.
 unsigned ofGLContextGeneration();
@@ -25,6 +32,11 @@ unsigned ofGLBuildProgram(const char* name, const char* vertexSource, const char
 // bound rectangle texture, if any) by it.
 void ofGLBeginTintedVertexColours(bool vertexColours);
 void ofGLEndTintedVertexColours(bool vertexColours);
+
+// The pixels of the picture whose texture is bound for drawing (ofTexture::bind
+// to unbind), or null.
+template <typename> class ofPixels_;
+const ofPixels_<unsigned char>* ofGLBoundPicture();
 
 // The start of a window frame: the whole target, window pixels with the
 // origin top left and y down, identity model-view.

@@ -1,6 +1,9 @@
 #include "ofGraphics.h"
 
 #include <algorithm>
+#ifdef QM_SANITIZE
+#include <dlfcn.h>
+#endif
 #include <iostream>
 #include <string>
 
@@ -174,6 +177,18 @@ void ofGLContextDetached() {
     hasContext = false;
     targetWidth = 1024;
     targetHeight = 768;
+}
+
+void ofGLKeepDriversLoaded() {
+#ifdef QM_SANITIZE
+    static bool kept = false;
+    if (kept) return;
+    kept = true;
+    const char* libraries[] = {"libEGL_mesa.so.0", "libGLX_mesa.so.0", "libglapi.so.0",
+                               "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                               "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so"};
+    for (const char* library : libraries) dlopen(library, RTLD_NOW | RTLD_NODELETE);
+#endif
 }
 
 bool ofGLHasContext() { return hasContext; }

@@ -35,6 +35,7 @@ void releaseAll() {
 bool ofHeadlessBegin(int width, int height) {
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return false;
     if (context != EGL_NO_CONTEXT) ofHeadlessEnd();
+    ofGLKeepDriversLoaded();
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!getPlatformDisplay) return false;

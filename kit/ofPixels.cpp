@@ -1,5 +1,17 @@
 #include "ofPixels.h"
 
+#include <malloc.h>
+
+namespace {
+// Pictures are large and come and go with the levels, some decoded on other
+// threads: each block of a megabyte or more is mapped on its own and given
+// back to the system when it goes, instead of lingering in the allocator's
+// heaps, whose adaptive sizes left the resident set wandering by tens of
+// megabytes from one level load to the next. The price is a page fault per
+// fresh page, paid mostly on the workers that decode the pictures.
+const bool largeBlocksMapped = mallopt(M_MMAP_THRESHOLD, 1 << 20) == 1;
+}  // namespace
+
 template <typename PixelType>
 ofPixels_<PixelType>::ofPixels_() : width_(0), height_(0) {}
 
@@ -9,22 +21,25 @@ void ofPixels_<PixelType>::allocate(int width, int height) {
         clear();
         return;
     }
-    // assign() reuses the buffer's memory when it is big enough already.
-    data_.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, PixelType(0));
+    // Bytes shared with a copy stay the copy's; bytes of our own are reused
+    // (assign keeps the memory when it is big enough already).
+    if (!storage_ || storage_.use_count() > 1) storage_ = std::make_shared<Storage>();
+    storage_->data.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, PixelType(0));
+    storage_->coverage.reset();
     width_ = width;
     height_ = height;
 }
 
 template <typename PixelType>
 void ofPixels_<PixelType>::clear() {
-    std::vector<PixelType>().swap(data_);
+    storage_.reset();
     width_ = 0;
     height_ = 0;
 }
 
 template <typename PixelType>
 bool ofPixels_<PixelType>::isAllocated() const {
-    return !data_.empty();
+    return storage_ && !storage_->data.empty();
 }
 
 template <typename PixelType>
@@ -44,17 +59,43 @@ int ofPixels_<PixelType>::getNumChannels() const {
 
 template <typename PixelType>
 size_t ofPixels_<PixelType>::size() const {
-    return data_.size() * sizeof(PixelType);
+    return storage_ ? storage_->data.size() * sizeof(PixelType) : 0;
 }
 
 template <typename PixelType>
 PixelType* ofPixels_<PixelType>::getPixels() {
-    return data_.empty() ? nullptr : data_.data();
+    if (!isAllocated()) return nullptr;
+    if (storage_.use_count() > 1) storage_ = std::make_shared<Storage>(Storage{storage_->data, nullptr});
+    // The caller may write: what is known of the bytes no longer holds.
+    storage_->coverage.reset();
+    return storage_->data.data();
 }
 
 template <typename PixelType>
 const PixelType* ofPixels_<PixelType>::getPixels() const {
-    return data_.empty() ? nullptr : data_.data();
+    return isAllocated() ? storage_->data.data() : nullptr;
+}
+
+template <typename PixelType>
+const ofPixelsCoverage& ofPixels_<PixelType>::getCoverage() const {
+    static const ofPixelsCoverage none;
+    if (!isAllocated()) return none;
+    if (storage_->coverage) return *storage_->coverage;
+    auto c = std::make_shared<ofPixelsCoverage>();
+    const int side = ofPixelsCoverage::tileSide;
+    c->columns = (width_ + side - 1) / side;
+    c->rows = (height_ + side - 1) / side;
+    c->covered.assign(static_cast<size_t>(c->columns) * static_cast<size_t>(c->rows), 0);
+    const PixelType* p = storage_->data.data();
+    for (int y = 0; y < height_; ++y) {
+        unsigned char* tiles = &c->covered[static_cast<size_t>(y / side) * static_cast<size_t>(c->columns)];
+        const PixelType* row = p + static_cast<size_t>(y) * static_cast<size_t>(width_) * 4;
+        for (int x = 0; x < width_; ++x) {
+            if (row[static_cast<size_t>(x) * 4 + 3] != PixelType(0)) tiles[x / side] = 1;
+        }
+    }
+    storage_->coverage = c;
+    return *c;
 }
 
 template class ofPixels_<unsigned char>;

@@ -2,7 +2,18 @@
 // Picture bytes in memory: four channels R, G, B, A per pixel, rows top to bottom.
 
 #include <cstddef>
+#include <memory>
 #include <vector>
+
+// Which square tiles of a picture hold any texel that is not fully
+// transparent. Drawing skips the others: under alpha blending a clear texel
+// leaves the target as it was.
+struct ofPixelsCoverage {
+    static constexpr int tileSide = 32;
+    int columns = 0;
+    int rows = 0;
+    std::vector<unsigned char> covered;  // rows x columns; 1 where some texel has alpha above 0
+};
 
 template <typename PixelType>
 class ofPixels_ {
@@ -19,12 +30,23 @@ public:
     int getNumChannels() const;  // 4
     size_t size() const;         // bytes (for unsigned char)
 
-    // The first byte; null when nothing is allocated.
+    // The first byte; null when nothing is allocated. The writable form makes
+    // this picture's bytes its own first (see below).
     PixelType* getPixels();
     const PixelType* getPixels() const;
 
+    // Worked out once for the bytes as they are, and again after any writable access.
+    const ofPixelsCoverage& getCoverage() const;
+
 private:
-    std::vector<PixelType> data_;
+    // Copies share their bytes until one of them asks to write: the hero copies
+    // whole sheets at every change of state, and a level's upper layer is
+    // passed on by value twice on its way to the sprite.
+    struct Storage {
+        std::vector<PixelType> data;
+        mutable std::shared_ptr<const ofPixelsCoverage> coverage;
+    };
+    std::shared_ptr<Storage> storage_;
     int width_;
     int height_;
 };

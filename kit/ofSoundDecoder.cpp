@@ -8,6 +8,11 @@
 #include <algorithm>
 #include <vector>
 
+#include <map>
+#include <memory>
+
+#include "ofReadAhead.h"
+
 namespace {
 
 // One mpg123 handle per decode; closed on every path out.
@@ -28,7 +33,62 @@ bool initMpg123() {
 
 }  // namespace
 
+namespace {
+
+bool decodeWhole(const std::string& full, ofDecodedSound& out);
+
+// Sounds read ahead (ofReadAhead), by full path, until a load takes them.
+struct AheadSound {
+    std::shared_ptr<ofReadAheadJob> job;
+    ofReadAheadStamp stamp;
+    struct Result {
+        ofDecodedSound sound;
+        bool ok = false;
+    };
+    std::shared_ptr<Result> result;
+};
+
+std::map<std::string, AheadSound>& aheadSounds() {
+    static std::map<std::string, AheadSound> m;
+    return m;
+}
+
+}  // namespace
+
+std::vector<std::shared_ptr<ofReadAheadJob>> ofSoundReadAheadJobs(const std::vector<std::string>& paths) {
+    auto& ahead = aheadSounds();
+    ahead.clear();
+    std::vector<std::shared_ptr<ofReadAheadJob>> jobs;
+    for (const std::string& path : paths) {
+        const std::string full = ofToDataPath(path);
+        if (path.empty() || ahead.count(full)) continue;
+        AheadSound entry;
+        entry.stamp = ofReadAheadStampOf(full);
+        entry.result = std::make_shared<AheadSound::Result>();
+        std::shared_ptr<AheadSound::Result> result = entry.result;
+        entry.job = std::make_shared<ofReadAheadJob>([full, result] { result->ok = decodeWhole(full, result->sound); });
+        jobs.push_back(entry.job);
+        ahead[full] = std::move(entry);
+    }
+    return jobs;
+}
+
 bool ofDecodeSoundFile(const std::string& path, ofDecodedSound& out) {
+    const std::string full = ofToDataPath(path);
+    auto& ahead = aheadSounds();
+    auto it = ahead.find(full);
+    if (it == ahead.end()) return decodeWhole(full, out);
+    AheadSound entry = std::move(it->second);
+    ahead.erase(it);
+    entry.job->finish();
+    if (entry.stamp.size < 0 || !(entry.stamp == ofReadAheadStampOf(full))) return decodeWhole(full, out);
+    out = std::move(entry.result->sound);
+    return entry.result->ok;
+}
+
+namespace {
+
+bool decodeWhole(const std::string& full, ofDecodedSound& out) {
     out = ofDecodedSound();
     if (!initMpg123()) return false;
 
@@ -50,7 +110,6 @@ bool ofDecodeSoundFile(const std::string& path, ofDecodedSound& out) {
     for (size_t i = 0; i < rateCount; ++i)
         mpg123_format(h.mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
 
-    const std::string full = ofToDataPath(path);
     if (mpg123_open(h.mh, full.c_str()) != MPG123_OK) return false;
     h.opened = true;
 
@@ -93,3 +152,5 @@ bool ofDecodeSoundFile(const std::string& path, ofDecodedSound& out) {
     out.channels = channels;
     return true;
 }
+
+}  // namespace

@@ -3,6 +3,12 @@
 #include "ofGLContext.h"
 #include "ofGraphics.h"
 
+namespace {
+const ofPixels_<unsigned char>* boundPicture = nullptr;
+}
+
+const ofPixels_<unsigned char>* ofGLBoundPicture() { return boundPicture; }
+
 struct ofTexture::Impl {
     ofPixels_<unsigned char> own;
     // What the texture shows: its own pixels, or its picture's.
@@ -55,7 +61,10 @@ struct ofTexture::Impl {
 
 ofTexture::ofTexture() : impl_(new Impl) {}
 
-ofTexture::~ofTexture() { impl_->release(); }
+ofTexture::~ofTexture() {
+    if (boundPicture == impl_->source) boundPicture = nullptr;
+    impl_->release();
+}
 
 ofTexture::ofTexture(const ofTexture& other) : impl_(new Impl) { loadData(*other.impl_->source); }
 
@@ -96,9 +105,11 @@ void ofTexture::bind() {
     glEnable(GL_TEXTURE_RECTANGLE);
     glBindTexture(GL_TEXTURE_RECTANGLE, impl_->name);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    boundPicture = impl_->source;
 }
 
 void ofTexture::unbind() {
+    boundPicture = nullptr;
     if (!ofGLHasContext()) return;
     glBindTexture(GL_TEXTURE_RECTANGLE, 0);
     glDisable(GL_TEXTURE_RECTANGLE);

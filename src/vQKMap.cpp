@@ -7,6 +7,8 @@
 #include <iostream>
 #include <vector>
 
+#include "ofReadAhead.h"
+
 // ---------------------------------------------------------------------------
 // Construction and level setup
 // ---------------------------------------------------------------------------
@@ -35,6 +37,36 @@ std::vector<std::string> slotFields(const std::string& value, size_t needed, con
     return {};
 }
 
+const char* const kHeroSheetPrefix = "Sprites/Yelbor/yelbor";
+const char* const kSubBarPath = "Sprites/Util/subbar.png";
+const char* const kStaminaBarPath = "Sprites/Util/Icons/staminabar_overlay.png";
+const char* const kHealthBarPath = "Sprites/Util/Icons/healthbar_overlay.png";
+const char* const kSwordIconPath = "Sprites/Util/Icons/sword.png";
+const char* const kTextBoxPath = "Sprites/Util/textbox.png";
+
+// Reading ahead. The setup steps of a level run in one update and read some
+// twenty pictures and the music one after another; handed to the kit first,
+// they are decoded side by side on the other processors while the steps run.
+// Each step still loads what it loads, in its order, and takes its picture
+// from there (or decodes it itself if it comes first): nothing else changes.
+void readAheadLevel(const vQKMap& map) {
+    std::vector<std::string> pictures;
+    auto sheetOf = [&](const std::string& line) {
+        if (line.empty() || line == "NONE") return;
+        const std::vector<std::string> f = ofSplitString(line, ",", false, false);
+        if (f.size() >= kCharacterFields) pictures.push_back(f[5]);
+    };
+    for (const std::string& line : map.enemyLines) sheetOf(line);
+    pictures.insert(pictures.end(), {kSubBarPath, kStaminaBarPath, kHealthBarPath, kSwordIconPath});
+    for (const std::string& suffix : map.hero.sheetSuffixes) pictures.push_back(kHeroSheetPrefix + suffix + ".png");
+    pictures.push_back(map.upperLayerPath);
+    pictures.push_back(map.environmentPath);
+    pictures.push_back(kTextBoxPath);
+    for (const std::string& line : map.npcLines) sheetOf(line);
+    pictures.push_back(map.collisionMapPath);
+    ofReadAhead(pictures, {map.backgroundMusicPath});
+}
+
 template <typename Character>
 void setUpFromLine(Character& character, const std::vector<std::string>& f) {
     character.setup(f[0], ofToFloat(f[1]), ofToFloat(f[2]), ofToInt(f[3]), ofToInt(f[4]), f[5], ofToInt(f[6]),
@@ -61,6 +93,7 @@ vQKMap::vQKMap()
 vQKMap::~vQKMap() = default;
 
 void vQKMap::setUpEnemies() {
+    readAheadLevel(*this);
     clear();
     for (int i = 0; i < enemyCount; ++i) {
         vQKEnemy& enemy = enemies[i];
@@ -76,10 +109,10 @@ void vQKMap::setUpEnemies() {
         enemy.active = true;
     }
 
-    subBarImage.loadImage("Sprites/Util/subbar.png");
-    staminaOverlay.loadImage("Sprites/Util/Icons/staminabar_overlay.png");
-    healthOverlay.loadImage("Sprites/Util/Icons/healthbar_overlay.png");
-    itemIcons[5].loadImage("Sprites/Util/Icons/sword.png");
+    subBarImage.loadImage(kSubBarPath);
+    staminaOverlay.loadImage(kStaminaBarPath);
+    healthOverlay.loadImage(kHealthBarPath);
+    itemIcons[5].loadImage(kSwordIconPath);
 
     vQKEnvironment::setUpEnemies();
 }
@@ -106,7 +139,7 @@ void vQKMap::setUpTeleports() {
         std::fprintf(stderr, "level \"%s\": playerstartingpoint \"%s\" has %zu of its %zu fields; hero at 0, 0\n",
                      descriptionName.c_str(), playerStartingPoint.c_str(), start.size(), kStartingPointFields);
     }
-    hero.setup(static_cast<float>(x), static_cast<float>(y), "Sprites/Yelbor/yelbor", kHeroFrameDurations);
+    hero.setup(static_cast<float>(x), static_cast<float>(y), kHeroSheetPrefix, kHeroFrameDurations);
 
     if (!upperLayerPath.empty()) {
         ofImage_<unsigned char> picture;
@@ -130,7 +163,7 @@ void vQKMap::setUpEvents() {
     camera.setupPerspective(true, 60, 0, 0);
 
     ofImage_<unsigned char> panel;
-    panel.loadImage("Sprites/Util/textbox.png");
+    panel.loadImage(kTextBoxPath);
     textBox.width = 1024;
     textBox.height = 140;
     textBox.alpha = 0.0f;

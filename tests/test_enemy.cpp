@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "TestEnvironment.h"
 #include "ofHeadless.h"
 #include "ofUtils.h"
 #include "test_npc_fixture.h"
@@ -257,7 +258,7 @@ class EnemyDrawTest : public EnemyTest {
 protected:
     void SetUp() override {
         EnemyTest::SetUp();
-        if (!ofHeadlessBegin(64, 64)) GTEST_SKIP() << "no offscreen GL context";
+        if (!ofHeadlessBegin(64, 64)) QM_SKIP_UNLESS_CI("no offscreen GL context");
         drawing = true;
     }
     void TearDown() override {

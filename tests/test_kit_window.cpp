@@ -1,6 +1,6 @@
 // The desktop window under a virtual X server: the frame loop, key delivery
 // (a held arrow key), Escape, ofExit and window shape. Skipped when Xvfb or
-// xdotool is missing.
+// xdotool is missing, unless CI is set.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "TestEnvironment.h"
 #include "ofMain.h"
 
 extern char** environ;
@@ -110,7 +111,7 @@ protected:
         unsetenv("DISPLAY");
     }
     void SetUp() override {
-        if (server_ == 0) GTEST_SKIP() << "needs Xvfb and xdotool";
+        if (server_ == 0) QM_SKIP_UNLESS_CI("needs Xvfb and xdotool");
     }
     static pid_t server_;
     static Display* held_;
@@ -138,6 +139,7 @@ struct Recorder : ofBaseApp {
     Seen* seen = nullptr;
     std::vector<std::string> typistCommand;
     int exitAtUpdate = 0;
+    int exitStatus = 0;
     pid_t typist = 0;
 
     void setup() override {
@@ -148,7 +150,8 @@ struct Recorder : ofBaseApp {
     void update() override {
         ++seen->updates;
         if (seen->updates == 3 && !typistCommand.empty()) typist = spawn(typistCommand);
-        if (seen->updates == exitAtUpdate || seen->updates > 60 * 30) ofExit();  // the latter a bound only
+        if (seen->updates == exitAtUpdate) ofExit(exitStatus);
+        if (seen->updates > 60 * 30) ofExit(99);  // a bound only: a status no test expects
     }
     void draw() override {
         ++seen->draws;
@@ -211,17 +214,29 @@ TEST_F(VirtualScreen, HeldArrowRepeatsPressesThenOneReleaseAndEscapeEnds) {
     EXPECT_EQ(ofGetWindowHeight(), 758);
 }
 
-TEST_F(VirtualScreen, ExitEndsTheLoopAfterTheCurrentCallback) {
-    Seen seen;
-    Recorder* app = new Recorder;
-    app->seen = &seen;
-    app->exitAtUpdate = 5;
-    run(app);
-    EXPECT_TRUE(seen.destroyed);
-    EXPECT_EQ(seen.setups, 1);
-    EXPECT_EQ(seen.updates, 5);
-    EXPECT_EQ(seen.draws, 4);  // the frame that asked to end is not drawn
-    EXPECT_EQ(seen.exits, 1);
+TEST_F(VirtualScreen, ExitEndsTheProgramWithItsStatusAfterTheCurrentCallback) {
+    // The program ends, so it runs in a child process of its own; what the
+    // application saw comes back on the child's error output.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Reporter : Recorder {
+        ~Reporter() override {
+            std::fprintf(stderr, "setups %d updates %d draws %d exits %d\n", seen->setups, seen->updates,
+                         seen->draws, seen->exits);
+        }
+    };
+    auto runUntilExit = [](int status) {
+        Seen seen;
+        Reporter* app = new Reporter;
+        app->seen = &seen;
+        app->exitAtUpdate = 5;
+        app->exitStatus = status;
+        run(app);
+        std::fprintf(stderr, "ofRunApp returned\n");
+        std::exit(100);
+    };
+    // The frame that asked to end is not drawn; the application is told and destroyed.
+    EXPECT_EXIT(runUntilExit(3), testing::ExitedWithCode(3), "setups 1 updates 5 draws 4 exits 1\n$");
+    EXPECT_EXIT(runUntilExit(0), testing::ExitedWithCode(0), "setups 1 updates 5 draws 4 exits 1\n$");
 }
 
 namespace {
@@ -237,8 +252,8 @@ bool isColour(const unsigned char* p, int r, int g, int b, int tolerance) {
 
 TEST_F(VirtualScreen, DemoShowsPictureAndTextThroughTheCameraAndQuitsOnEscape) {
     const std::string demo = std::string(QM_DATA_DIR) + "/../kitdemo";
-    if (access(demo.c_str(), X_OK) != 0) GTEST_SKIP() << "kitdemo not built";
-    if (!onPath("import")) GTEST_SKIP() << "needs ImageMagick's import";
+    if (access(demo.c_str(), X_OK) != 0) QM_SKIP_UNLESS_CI("kitdemo not built");
+    if (!onPath("import")) QM_SKIP_UNLESS_CI("needs ImageMagick's import");
     char shotDir[] = "/tmp/kitdemo-shot-XXXXXX";
     ASSERT_NE(mkdtemp(shotDir), nullptr);
     const std::string shot = std::string(shotDir) + "/screen.png";
