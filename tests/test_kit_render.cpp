@@ -130,7 +130,7 @@ TEST_F(Render, SpriteQuadBlendsTexelsByVertexAlpha) {
 
 TEST_F(Render, TintMultipliesPicturesAndVertexColours) {
     ofImage img;
-    loadFlat(img, "grey.png", 4, 4, Rgba{200, 200, 200, 255});
+    ASSERT_NO_FATAL_FAILURE(loadFlat(img, "grey.png", 4, 4, Rgba{200, 200, 200, 255}));
     ofVbo vbo;
     vbo.setMesh(spriteQuadMesh(20, 0, 4, 4, 0, 0, 1), GL_STATIC_DRAW);
     ofSetColor(255, 128, 0);
@@ -242,8 +242,8 @@ TEST_F(Render, VertexBufferDrawsWhatItsMeshHeld) {
 
 TEST_F(Render, CopiedPictureKeepsItsOwnTexture) {
     ofImage a, b;
-    loadFlat(a, "a.png", 4, 4, Rgba{255, 0, 0, 255});
-    loadFlat(b, "b.png", 4, 4, Rgba{0, 0, 255, 255});
+    ASSERT_NO_FATAL_FAILURE(loadFlat(a, "a.png", 4, 4, Rgba{255, 0, 0, 255}));
+    ASSERT_NO_FATAL_FAILURE(loadFlat(b, "b.png", 4, 4, Rgba{0, 0, 255, 255}));
     b.draw(0, 0);  // b's texture now exists on the GL side
     b = a;         // and must show a's pixels from now on
     ASSERT_TRUE(a.loadImage("b.png"));
@@ -256,7 +256,7 @@ TEST_F(Render, CopiedPictureKeepsItsOwnTexture) {
 
 TEST_F(Render, PicturesAndBuffersSurviveANewContext) {
     ofImage img;
-    loadFlat(img, "a.png", 4, 4, Rgba{255, 0, 0, 255});
+    ASSERT_NO_FATAL_FAILURE(loadFlat(img, "a.png", 4, 4, Rgba{255, 0, 0, 255}));
     ofVbo vbo;
     vbo.setMesh(spriteQuadMesh(10, 0, 4, 4, 0, 0, 1), GL_STATIC_DRAW);
     img.draw(0, 0);
@@ -394,7 +394,7 @@ struct GLTrace {
 // slips through shows in its state or its pixels.
 TEST_F(Render, WithoutAContextTheKitLeavesGLAlone) {
     ofImage img;
-    loadFlat(img, "red.png", 8, 8, Rgba{255, 0, 0, 255});
+    ASSERT_NO_FATAL_FAILURE(loadFlat(img, "red.png", 8, 8, Rgba{255, 0, 0, 255}));
     dir_.copyFromBuiltData("Scripts/PalatinoLinotype.ttf");
     ofTrueTypeFont font;
     ASSERT_TRUE(font.loadFont("Scripts/PalatinoLinotype.ttf", 18));

@@ -61,8 +61,8 @@ TEST_F(SpriteTest, ConstructorUploadsTheDefaultQuadDynamically) {
     EXPECT_EQ(s.height, 256);
     EXPECT_EQ(s.alpha, 1.0f);
     EXPECT_FALSE(s.active || s.animated || s.frozen || s.staticMesh);
-    expectQuad(s.mesh, 256, 256, 0, 0, 1);
-    expectQuad(s.vbo.getMesh(), 256, 256, 0, 0, 1);
+    ASSERT_NO_FATAL_FAILURE(expectQuad(s.mesh, 256, 256, 0, 0, 1));
+    ASSERT_NO_FATAL_FAILURE(expectQuad(s.vbo.getMesh(), 256, 256, 0, 0, 1));
     EXPECT_EQ(s.vbo.getUsage(), GL_DYNAMIC_DRAW);
 }
 
@@ -73,21 +73,21 @@ TEST_F(SpriteTest, FieldWritesShowOnlyAtTheNextUpdateMesh) {
     s.frame = 3;
     s.animation = 2;
     s.alpha = 0.25f;
-    expectQuad(s.vbo.getMesh(), 256, 256, 0, 0, 1);
+    ASSERT_NO_FATAL_FAILURE(expectQuad(s.vbo.getMesh(), 256, 256, 0, 0, 1));
     s.updateMesh();
-    expectQuad(s.mesh, 48, 40, 3, 2, 0.25f);
-    expectQuad(s.vbo.getMesh(), 48, 40, 3, 2, 0.25f);
+    ASSERT_NO_FATAL_FAILURE(expectQuad(s.mesh, 48, 40, 3, 2, 0.25f));
+    ASSERT_NO_FATAL_FAILURE(expectQuad(s.vbo.getMesh(), 48, 40, 3, 2, 0.25f));
     EXPECT_EQ(s.vbo.getUsage(), GL_DYNAMIC_DRAW);
 
     s.staticMesh = true;
     s.updateMesh();
     EXPECT_EQ(s.vbo.getUsage(), GL_STATIC_DRAW);
-    expectQuad(s.vbo.getMesh(), 48, 40, 3, 2, 0.25f);
+    ASSERT_NO_FATAL_FAILURE(expectQuad(s.vbo.getMesh(), 48, 40, 3, 2, 0.25f));
 }
 
 TEST_F(SpriteTest, ClearZeroesEverythingKeepsTheSheetAndUploadsDynamically) {
     vQKSprite s;
-    loadSheet(s, 4, 2);
+    ASSERT_NO_FATAL_FAILURE(loadSheet(s, 4, 2));
     s.setAnimation(1, true, 2);
     s.setPosition(5, 6);
     s.frameDuration = 100;
@@ -109,12 +109,12 @@ TEST_F(SpriteTest, ClearZeroesEverythingKeepsTheSheetAndUploadsDynamically) {
     EXPECT_FALSE(s.active || s.animated || s.frozen || s.staticMesh);
     EXPECT_EQ(s.image.getWidth(), 128.0f);
     EXPECT_EQ(s.vbo.getUsage(), GL_DYNAMIC_DRAW);
-    expectQuad(s.vbo.getMesh(), 0, 0, 0, 0, 0);
+    ASSERT_NO_FATAL_FAILURE(expectQuad(s.vbo.getMesh(), 0, 0, 0, 0, 0));
 }
 
 TEST_F(SpriteTest, FrameAdvancesOnceTheGatheredTimeExceedsTheDuration) {
     vQKSprite s;
-    loadSheet(s, 4, 2);
+    ASSERT_NO_FATAL_FAILURE(loadSheet(s, 4, 2));
     s.frameDuration = 200;
     s.setAnimation(1, true, 0);
     // 16 ms updates: 12 of them gather 192 ms, the 13th 208 ms > 200.
@@ -128,7 +128,7 @@ TEST_F(SpriteTest, FrameAdvancesOnceTheGatheredTimeExceedsTheDuration) {
     s.update();
     EXPECT_EQ(s.frame, 1);
     EXPECT_EQ(s.frameTimer, 0);  // the 8 ms beyond are dropped
-    expectQuad(s.vbo.getMesh(), 32, 32, 1, 1, 1);
+    ASSERT_NO_FATAL_FAILURE(expectQuad(s.vbo.getMesh(), 32, 32, 1, 1, 1));
     // Counting starts again from 0: another 13 updates for the next frame.
     for (int n = 1; n <= 12; ++n) {
         ofAdvanceClockMillis(16);
@@ -142,7 +142,7 @@ TEST_F(SpriteTest, FrameAdvancesOnceTheGatheredTimeExceedsTheDuration) {
 
 TEST_F(SpriteTest, ExactlyTheDurationIsNotEnough) {
     vQKSprite s;
-    loadSheet(s, 4, 1);
+    ASSERT_NO_FATAL_FAILURE(loadSheet(s, 4, 1));
     s.frameDuration = 200;
     s.setAnimation(0, true, 0);
     ofAdvanceClockMillis(200);
@@ -155,7 +155,7 @@ TEST_F(SpriteTest, ExactlyTheDurationIsNotEnough) {
 
 TEST_F(SpriteTest, AtMostOneFramePerCallAndWrapToTheLoopStart) {
     vQKSprite s;
-    loadSheet(s, 4, 1);
+    ASSERT_NO_FATAL_FAILURE(loadSheet(s, 4, 1));
     s.frameDuration = 100;
     s.setAnimation(0, true, 1);
     ASSERT_EQ(s.frame, 1);
@@ -199,7 +199,7 @@ TEST_F(SpriteTest, EmptySheetKeepsTheFrameAtTheLoopStart) {
 
 TEST_F(SpriteTest, FirstUpdateWithNoRecordedTimeCountsSinceTheStart) {
     vQKSprite s;
-    loadSheet(s, 4, 1);
+    ASSERT_NO_FATAL_FAILURE(loadSheet(s, 4, 1));
     s.frameDuration = 200;
     s.animated = true;  // set up without setAnimation: lastUpdateTime still 0
     s.update();         // the clock reads 10000
@@ -209,7 +209,7 @@ TEST_F(SpriteTest, FirstUpdateWithNoRecordedTimeCountsSinceTheStart) {
 
 TEST_F(SpriteTest, NotAnimatedOnlyRecordsTheTime) {
     vQKSprite s;
-    loadSheet(s, 4, 1);
+    ASSERT_NO_FATAL_FAILURE(loadSheet(s, 4, 1));
     s.frameDuration = 10;
     s.setAnimation(0, false, 0);
     ofAdvanceClockMillis(500);
@@ -221,7 +221,7 @@ TEST_F(SpriteTest, NotAnimatedOnlyRecordsTheTime) {
 
 TEST_F(SpriteTest, SetAnimationRestartsOnANewRowOrStartFrameOnly) {
     vQKSprite s;
-    loadSheet(s, 6, 4);
+    ASSERT_NO_FATAL_FAILURE(loadSheet(s, 6, 4));
     s.frameDuration = 10;
     s.setAnimation(2, true, 1);
     EXPECT_EQ(s.frame, 1);
@@ -239,12 +239,12 @@ TEST_F(SpriteTest, SetAnimationRestartsOnANewRowOrStartFrameOnly) {
     EXPECT_EQ(s.frame, 0);
     s.setAnimation(3, false, 0);
     EXPECT_FALSE(s.animated);
-    expectQuad(s.vbo.getMesh(), 32, 32, 0, 3, 1);
+    ASSERT_NO_FATAL_FAILURE(expectQuad(s.vbo.getMesh(), 32, 32, 0, 3, 1));
 }
 
 TEST_F(SpriteTest, SetAnimationDropsTheTimeSinceTheLastUpdateButKeepsTheTimer) {
     vQKSprite s;
-    loadSheet(s, 4, 2);
+    ASSERT_NO_FATAL_FAILURE(loadSheet(s, 4, 2));
     s.frameDuration = 100;
     s.setAnimation(0, true, 0);
     ofAdvanceClockMillis(60);
@@ -316,7 +316,7 @@ TEST_F(SpriteTest, ProximityIsNotSymmetricAndAZeroWidthMeetsNothing) {
 
 TEST_F(SpriteTest, SwitchSpritesReplacesThePictureButNotTheFrameSize) {
     vQKSprite s;
-    loadSheet(s, 4, 2);
+    ASSERT_NO_FATAL_FAILURE(loadSheet(s, 4, 2));
     s.frame = 2;
     writeSheetPng(dir_.root() + "other.png", 3, 3, 50, 50);
     ofImage other;
@@ -325,7 +325,7 @@ TEST_F(SpriteTest, SwitchSpritesReplacesThePictureButNotTheFrameSize) {
     EXPECT_EQ(s.image.getWidth(), 150.0f);
     EXPECT_EQ(s.width, 32);
     EXPECT_EQ(s.height, 32);
-    expectQuad(s.vbo.getMesh(), 32, 32, 2, 0, 1);
+    ASSERT_NO_FATAL_FAILURE(expectQuad(s.vbo.getMesh(), 32, 32, 2, 0, 1));
 }
 
 TEST_F(SpriteTest, MenuItemDefaultIsTheInvisibleCornerOfTheLoadingPicture) {
@@ -338,7 +338,7 @@ TEST_F(SpriteTest, MenuItemDefaultIsTheInvisibleCornerOfTheLoadingPicture) {
     EXPECT_EQ(item.alpha, 0.0f);
     EXPECT_TRUE(item.animated);
     EXPECT_EQ(item.image.getWidth(), 40.0f);
-    expectQuad(item.vbo.getMesh(), 1, 1, 0, 0, 0);
+    ASSERT_NO_FATAL_FAILURE(expectQuad(item.vbo.getMesh(), 1, 1, 0, 0, 0));
     EXPECT_EQ(item.vbo.getUsage(), GL_DYNAMIC_DRAW);
 }
 
@@ -352,7 +352,7 @@ TEST_F(SpriteTest, MenuItemFullConstructorUploadsByItsStaticFlag) {
         EXPECT_EQ(item->image.getWidth(), 120.0f);
         EXPECT_TRUE(item->animated);
         EXPECT_FALSE(item->staticMesh);
-        expectQuad(item->vbo.getMesh(), 40, 20, 0, 0, 0);
+        ASSERT_NO_FATAL_FAILURE(expectQuad(item->vbo.getMesh(), 40, 20, 0, 0, 0));
     }
     EXPECT_EQ(still.vbo.getUsage(), GL_STATIC_DRAW);
     EXPECT_EQ(moving.vbo.getUsage(), GL_DYNAMIC_DRAW);
@@ -364,14 +364,14 @@ TEST_F(SpriteTest, SetFrameSleepsTenMillisecondsAndReuploads) {
     moving.setFrame(2);
     EXPECT_EQ(ofGetElapsedTimeMillis(), 10010);
     EXPECT_EQ(moving.frame, 2);
-    expectQuad(moving.vbo.getMesh(), 40, 20, 2, 0, 0);
+    ASSERT_NO_FATAL_FAILURE(expectQuad(moving.vbo.getMesh(), 40, 20, 2, 0, 0));
 
     vQKMenuItem still(true, 0, 0, 40, 20, "menu.png");
     still.alpha = 1;  // re-uploaded although the frame stays
     still.setFrame(3);
     EXPECT_EQ(ofGetElapsedTimeMillis(), 10020);
     EXPECT_EQ(still.frame, 0);
-    expectQuad(still.vbo.getMesh(), 40, 20, 0, 0, 1);
+    ASSERT_NO_FATAL_FAILURE(expectQuad(still.vbo.getMesh(), 40, 20, 0, 0, 1));
 }
 
 TEST_F(SpriteTest, AssignedMenuItemOutlivesTheTemporaryItWasCopiedFrom) {
@@ -388,24 +388,24 @@ TEST_F(SpriteTest, AssignedMenuItemOutlivesTheTemporaryItWasCopiedFrom) {
     EXPECT_EQ(slot.xPos, 7.0f);
     EXPECT_EQ(slot.frame, 1);
     EXPECT_EQ(slot.image.getWidth(), 120.0f);
-    expectQuad(slot.mesh, 40, 20, 1, 0, 0.5f);
-    expectQuad(slot.vbo.getMesh(), 40, 20, 1, 0, 0.5f);
+    ASSERT_NO_FATAL_FAILURE(expectQuad(slot.mesh, 40, 20, 1, 0, 0.5f));
+    ASSERT_NO_FATAL_FAILURE(expectQuad(slot.vbo.getMesh(), 40, 20, 1, 0, 0.5f));
     slot.setFrame(2);
-    expectQuad(slot.vbo.getMesh(), 40, 20, 1, 0, 0.5f);  // static: frame kept
+    ASSERT_NO_FATAL_FAILURE(expectQuad(slot.vbo.getMesh(), 40, 20, 1, 0, 0.5f));  // static: frame kept
 }
 
 TEST_F(SpriteTest, DrawWithoutAContextDoesNothing) {
     vQKSprite s;
-    loadSheet(s, 2, 1);
+    ASSERT_NO_FATAL_FAILURE(loadSheet(s, 2, 1));
     s.draw();
-    expectQuad(s.vbo.getMesh(), 32, 32, 0, 0, 1);
+    ASSERT_NO_FATAL_FAILURE(expectQuad(s.vbo.getMesh(), 32, 32, 0, 0, 1));
 }
 
 // A real sheet drawn offscreen: the quad shows exactly the selected frame,
 // at the sprite's position, and nothing around it.
 TEST_F(SpriteTest, DrawShowsTheSelectedFrameOfARealSheet) {
     vQKSprite s;
-    loadSheet(s, 4, 3);
+    ASSERT_NO_FATAL_FAILURE(loadSheet(s, 4, 3));
     s.setAnimation(2, false, 0);
     s.frame = 3;
     s.updateMesh();
