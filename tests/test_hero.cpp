@@ -9,6 +9,7 @@
 #include "TestData.h"
 #include "TestPng.h"
 #include "ofMain.h"
+#include "vQKConstants.h"
 #include "vQKNPC.h"
 #include "vQKPlayableChar.h"
 
@@ -16,8 +17,8 @@ namespace {
 
 const int kLeft = 356, kUp = 357, kRight = 358, kDown = 359;
 const int kReturn = 13, kAttack = 120, kJump = 122;
-const int kDurations[8] = {220, 220, 200, 220, 220, 230, 260, 400};
-const char* kPrefix = "Sprites/Yelbor/yelbor";
+const int* const kDurations = vQK::kHeroFrameDurations;
+const char* kPrefix = vQK::kHeroSheetPrefix;
 const float kStartX = 300, kStartY = 400;
 
 class HeroTest : public ::testing::Test {
@@ -29,9 +30,9 @@ protected:
     static void SetUpTestSuite() {
         data_ = new TempDataDir;
         data_->write("Sprites/Yelbor/.keep", "");
-        const char* suffixes[8] = {"_walk", "_run", "_jump", "_push", "_dodge", "_lever", "_attack", "_die"};
-        for (int i = 0; i < 8; ++i) {
-            writeSheetPng(data_->root() + kPrefix + suffixes[i] + ".png", columnsOf(i), 1, 256, 16);
+        for (int i = 0; i < vQK::kHeroSheetCount; ++i) {
+            writeSheetPng(data_->root() + kPrefix + vQK::kHeroSheetSuffixes[i] + ".png", columnsOf(i), 1,
+                          vQK::kHeroFrameSize, 16);
         }
     }
     static void TearDownTestSuite() {

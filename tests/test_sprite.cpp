@@ -3,12 +3,15 @@
 // and one quad drawn offscreen from a real sheet.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 
 #include "TestData.h"
 #include "TestPng.h"
 #include "ofHeadless.h"
 #include "ofMain.h"
+#include "vQKConstants.h"
 #include "vQKMenuItem.h"
 #include "vQKSprite.h"
 
@@ -268,31 +271,50 @@ struct ProximityCase {
     const char* name;
     int otherSize;
     bool (vQKSprite::*test)(const vQKSprite&) const;
-    int low, high;    // the other's x (and y) offsets that meet
-    int lowY, highY;
+    vQK::BoxFactors box;
 };
+
+// The whole-pixel offsets d at which the other's box, exact and open
+// (d + otherStart, d + otherStart + otherSide), holds one of this sprite's
+// whole-pixel samples from its box start up to (not including) its end.
+struct Span {
+    int low, high;
+};
+Span meetingOffsets(float selfStart, float selfSide, float otherStart, float otherSide) {
+    const double first = std::floor(selfStart);
+    const double last = std::ceil(static_cast<double>(selfStart) + selfSide) - 1;
+    return {static_cast<int>(std::floor(first - otherStart - otherSide)) + 1,
+            static_cast<int>(std::ceil(last - otherStart)) - 1};
+}
 
 }  // namespace
 
 // This sprite is 256 x 256 at (0, 0); the other is placed at whole-pixel
-// offsets on one axis with the other axis inside its range.
+// offsets on one axis with the other axis inside its range. The ranges come
+// from the box factors, so a changed factor moves them with it.
 TEST_F(SpriteTest, ContactAndNearnessRanges) {
     const ProximityCase cases[] = {
-        {"collides 256", 256, &vQKSprite::collidesWith, -51, 50, -51, 50},
-        {"near 256", 256, &vQKSprite::isNear, -64, 63, -64, 63},
-        {"collides 128", 128, &vQKSprite::collidesWith, 28, 103, 63, 138},
-        {"near 128", 128, &vQKSprite::isNear, 19, 114, 45, 140},
+        {"collides 256", 256, &vQKSprite::collidesWith, vQK::kFootBox},
+        {"near 256", 256, &vQKSprite::isNear, vQK::kNearBox},
+        {"collides 128", 128, &vQKSprite::collidesWith, vQK::kFootBox},
+        {"near 128", 128, &vQKSprite::isNear, vQK::kNearBox},
     };
     for (const ProximityCase& c : cases) {
         SCOPED_TRACE(c.name);
+        const float W = 256, oW = static_cast<float>(c.otherSize);
+        const vQK::BoxFactors& k = c.box;
+        const Span x = meetingOffsets(k.left * W, k.side * W, k.left * oW, k.side * oW);
+        const Span y = meetingOffsets(k.top * W, k.side * W, k.top * oW, k.side * oW);
+        ASSERT_LT(x.low, x.high);
+        ASSERT_LT(y.low, y.high);
         vQKSprite self, other;
         other.width = other.height = c.otherSize;
-        const int midX = (c.low + c.high) / 2, midY = (c.lowY + c.highY) / 2;
+        const int midX = (x.low + x.high) / 2, midY = (y.low + y.high) / 2;
         for (int d = -200; d <= 300; ++d) {
             other.setPosition(static_cast<float>(d), static_cast<float>(midY));
-            EXPECT_EQ((self.*c.test)(other), d >= c.low && d <= c.high) << "dx " << d;
+            EXPECT_EQ((self.*c.test)(other), d >= x.low && d <= x.high) << "dx " << d;
             other.setPosition(static_cast<float>(midX), static_cast<float>(d));
-            EXPECT_EQ((self.*c.test)(other), d >= c.lowY && d <= c.highY) << "dy " << d;
+            EXPECT_EQ((self.*c.test)(other), d >= y.low && d <= y.high) << "dy " << d;
         }
     }
 }
