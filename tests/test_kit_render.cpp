@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -519,4 +520,15 @@ TEST_F(Render, ShaderThatDoesNotBuildSaysSoOnce) {
     EXPECT_NE(good, 0u);
     EXPECT_TRUE(glIsProgram(good));
     glDeleteProgram(good);
+}
+
+TEST_F(Render, CameraOnAViewportWithNoHeightKeepsAFiniteProjection) {
+    for (float height : {0.0f, -5.0f}) {
+        ofCamera cam;
+        cam.begin(ofRectangle(0, 0, 100, height));
+        GLfloat m[16];
+        glGetFloatv(GL_PROJECTION_MATRIX, m);
+        cam.end();
+        for (GLfloat v : m) EXPECT_TRUE(std::isfinite(v)) << "height " << height;
+    }
 }
