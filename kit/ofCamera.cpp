@@ -13,6 +13,9 @@ ofCamera::ofCamera() : vFlip_(false), fov_(60), nearDist_(0), farDist_(0) {}
 
 namespace {
 float distanceFilling(float height, float fovDegrees) {
+    // A viewport with no height (a minimised window) would put the clipping
+    // planes at 0 and give a projection of NaNs; one pixel stands in for it.
+    if (!(height > 0)) height = 1;
     const float halfFov = fovDegrees * 0.5f * 3.14159265358979f / 180.0f;
     return (height * 0.5f) / std::tan(halfFov);
 }

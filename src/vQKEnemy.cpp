@@ -1,6 +1,7 @@
 #include "vQKEnemy.h"
 
 #include "ofUtils.h"
+#include "vQKConstants.h"
 
 namespace {
 
@@ -18,8 +19,8 @@ void vQKEnemy::resetEnemy() {
     hit = false;
     health = 1;
     damage = 1;
-    knockTargetX = -1;
-    knockTargetY = -1;
+    knockTargetX = vQK::kNoTarget;
+    knockTargetY = vQK::kNoTarget;
     knockDuration = 0;
     knockStart = 0;
 }
@@ -49,8 +50,8 @@ void vQKEnemy::setEnemyBehaviour(std::string behaviour) {
         dead = true;
         // Only a sheet with a fifth row has a dying animation.
         if (image.getHeight() > 4.0f * static_cast<float>(height)) setAnimation(dyingRow, true, 0);
-        targetX = -1;
-        targetY = -1;
+        targetX = vQK::kNoTarget;
+        targetY = vQK::kNoTarget;
     }
 }
 

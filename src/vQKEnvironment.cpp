@@ -2,17 +2,18 @@
 
 #include <vector>
 
+#include "vQKSprite.h"
+
 namespace {
 
 const char* const kFontPath = "Scripts/PalatinoLinotype.ttf";
 
 // The whole file as lines; a missing or unreadable file has none.
 ofBuffer readTextFile(const std::string& path) {
+    // Reference mode: the file is read whole by path, so no stream is opened.
     ofFile file;
-    file.open(ofToDataPath(path, false), ofFile::ReadOnly, false);
-    ofBuffer buffer = file.readToBuffer();
-    file.close();
-    return buffer;
+    file.open(ofToDataPath(path, false), ofFile::Reference, false);
+    return file.readToBuffer();
 }
 
 std::vector<std::string> splitFields(const std::string& line) {
@@ -204,27 +205,11 @@ void vQKEnvironment::rebuildQuad() {
 }
 
 void vQKEnvironment::setUpVertices() {
-    const float w = static_cast<float>(sceneWidth);
-    const float h = static_cast<float>(sceneHeight);
-    const ofVec3f corners[4] = {{0, 0, 0}, {w, 0, 0}, {0, h, 0}, {w, h, 0}};
-    for (ofIndexType i = 0; i < 4; ++i) {
-        quadMesh.addVertex(corners[i]);
-        quadMesh.addIndex(i);
-        quadMesh.addColor(ofFloatColor(1.0f, 1.0f, 1.0f, sceneAlpha));
-    }
+    vQKAddQuadVertices(quadMesh, static_cast<float>(sceneWidth), static_cast<float>(sceneHeight), sceneAlpha);
 }
 
 void vQKEnvironment::setUpTextures() {
-    const float w = static_cast<float>(sceneWidth);
-    const float h = static_cast<float>(sceneHeight);
-    quadMesh.addTexCoord(ofVec2f(0, 0));
-    quadMesh.addTexCoord(ofVec2f(w, 0));
-    quadMesh.addTexCoord(ofVec2f(0, h));
-    quadMesh.addTexCoord(ofVec2f(w, h));
-    quadMesh.addNormal(ofVec3f(0, 0, 0));
-    quadMesh.addNormal(ofVec3f(w, 0, 0));
-    quadMesh.addNormal(ofVec3f(0, h, 0));
-    quadMesh.addNormal(ofVec3f(w, h, 0));
+    vQKAddQuadTexture(quadMesh, static_cast<float>(sceneWidth), static_cast<float>(sceneHeight), 0, 0);
 }
 
 void vQKEnvironment::executeScript(std::string scriptName) {

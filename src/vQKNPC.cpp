@@ -3,10 +3,11 @@
 #include <cmath>
 
 #include "ofUtils.h"
+#include "vQKConstants.h"
 
 namespace {
 
-const float noTarget = -1;
+const float noTarget = vQK::kNoTarget;
 const float arrivalDistance = 5;
 
 bool hasNoTarget(float tx, float ty) { return tx == noTarget && ty == noTarget; }

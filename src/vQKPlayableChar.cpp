@@ -1,6 +1,6 @@
 #include "vQKPlayableChar.h"
 
-
+#include "vQKConstants.h"
 #include "vQKNPC.h"
 
 namespace {
@@ -21,22 +21,37 @@ bool isFacingRow(int row) { return row >= 0 && row <= 3; }
 // The facing row an arrow key turns the hero to; -1 for any other key.
 int rowOfKey(int key) {
     switch (key) {
-        case 356: return 3;  // left
-        case 357: return 2;  // up
-        case 358: return 1;  // right
-        case 359: return 0;  // down
+        case OF_KEY_LEFT: return 3;
+        case OF_KEY_UP: return 2;
+        case OF_KEY_RIGHT: return 1;
+        case OF_KEY_DOWN: return 0;
         default: return -1;
     }
 }
 
-const int kKeyAttack = 120;  // "x"
-const int kKeyJump = 122;    // "z"
+const int kKeyAttack = 'x';
+const int kKeyJump = 'z';
+
+// A second press of the key just released, within this many ms, starts a run.
+const int kDoubleTapMillis = 499;
+// The jump's step period is its frame duration over this, cut to whole ms.
+const double kJumpPeriodDivisor = 1.75;
+// A run costs one stamina point per this many ms; resting gives one back per
+// the regeneration period.
+const int kRunStaminaPeriodMillis = 150;
+const int kStaminaRegenPeriodMillis = 1000;
+// Standing without a key press this long stops the velocity.
+const int kIdleStopMillis = 300;
+// Timed states end after this many of their sheet's frame durations.
+const int kTimedStateFrames = 4;
 
 }  // namespace
 
 vQKPlayableChar::vQKPlayableChar()
     : vQKMoreThanOneAnimationSprite(),
-      sheetSuffixes{"_walk", "_run", "_jump", "_push", "_dodge", "_lever", "_attack", "_die"},
+      sheetSuffixes{vQK::kHeroSheetSuffixes[0], vQK::kHeroSheetSuffixes[1], vQK::kHeroSheetSuffixes[2],
+                    vQK::kHeroSheetSuffixes[3], vQK::kHeroSheetSuffixes[4], vQK::kHeroSheetSuffixes[5],
+                    vQK::kHeroSheetSuffixes[6], vQK::kHeroSheetSuffixes[7]},
       pushedObject(nullptr) {
     resetHero();
 }
@@ -68,7 +83,7 @@ void vQKPlayableChar::setup(float x, float y, std::string sheetPrefix, const int
         paths[i] = sheetPrefix + sheetSuffixes[i] + ".png";
         durations[i] = frameDurations[i];
     }
-    vQKMoreThanOneAnimationSprite::setup(x, y, 256, 256, paths, durations);
+    vQKMoreThanOneAnimationSprite::setup(x, y, vQK::kHeroFrameSize, vQK::kHeroFrameSize, paths, durations);
     vQKSprite::setAnimation(0, false, 0);
     vQKSprite::updateMesh();
 }
@@ -83,7 +98,7 @@ void vQKPlayableChar::timedStep(float vx, float vy, float period) {
 }
 
 bool vQKPlayableChar::stateOver(int sheet) const {
-    return ofGetElapsedTimeMillis() > stateStartTime + 4 * sheetFrameDurations[sheet];
+    return ofGetElapsedTimeMillis() > stateStartTime + kTimedStateFrames * sheetFrameDurations[sheet];
 }
 
 void vQKPlayableChar::setFacingVelocity(float speed) {
@@ -107,7 +122,7 @@ void vQKPlayableChar::keyPressed(int key) {
         const float walkPeriod = static_cast<float>(sheetFrameDurations[HeroState::Walk]);
         if (state == HeroState::Walk) {
             const int elapsed = ofGetElapsedTimeMillis() - lastKeyTime;
-            if (key == lastReleasedKey && elapsed <= 499 && stamina > 0) {
+            if (key == lastReleasedKey && elapsed <= kDoubleTapMillis && stamina > 0) {
                 state = HeroState::Run;
                 stateStartTime = ofGetElapsedTimeMillis();
                 stamina -= 1;
@@ -152,7 +167,7 @@ void vQKPlayableChar::keyReleased(int key) {
 void vQKPlayableChar::update() {
     if (state == HeroState::Jump) {
         const int T = sheetFrameDurations[HeroState::Jump];
-        const float period = static_cast<float>(static_cast<int>(T / 1.75));
+        const float period = static_cast<float>(static_cast<int>(T / kJumpPeriodDivisor));
         timedStep(velocityX, velocityY, period);
         // Up for two frame durations, down for the rest.
         if (ofGetElapsedTimeMillis() > stateStartTime + 2 * T) yPos += 1;
@@ -208,18 +223,18 @@ void vQKPlayableChar::update() {
             state = HeroState::Walk;
             staminaTimer = now;
             stamina = 0;
-        } else if (now - stateStartTime > 150) {
+        } else if (now - stateStartTime > kRunStaminaPeriodMillis) {
             stamina -= 1;
             stateStartTime = now;
         }
     } else if (staminaTimer == 0) {
         staminaTimer = now;
-    } else if (now - staminaTimer > 1000) {
+    } else if (now - staminaTimer > kStaminaRegenPeriodMillis) {
         stamina += 1;
         staminaTimer = now;
         if (stamina > maxStamina) stamina = maxStamina;
     }
-    if (state == HeroState::Walk && now - lastKeyTime > 300) {
+    if (state == HeroState::Walk && now - lastKeyTime > kIdleStopMillis) {
         velocityX = 0;
         velocityY = 0;
     }

@@ -2,11 +2,14 @@
 
 #include <cmath>
 
+#include "vQKConstants.h"
+
 namespace {
 
 // The sampling rule both proximity tests share: kx places the box's left
 // edge, ky its top, s its side, which is taken from the width on both axes.
-bool sampledBoxMeets(const vQKSprite& self, const vQKSprite& other, float kx, float s, float ky) {
+bool sampledBoxMeets(const vQKSprite& self, const vQKSprite& other, const vQK::BoxFactors& box) {
+    const float kx = box.left, ky = box.top, s = box.side;
     const float oW = static_cast<float>(other.width);
     const float oH = static_cast<float>(other.height);
     const float left = other.xPos + kx * oW;
@@ -63,30 +66,15 @@ void vQKSprite::updateMesh() {
 }
 
 void vQKSprite::setUpVertices() {
-    const float W = static_cast<float>(width);
-    const float H = static_cast<float>(height);
-    const ofVec3f corners[4] = {ofVec3f(0, 0, 0), ofVec3f(W, 0, 0), ofVec3f(0, H, 0), ofVec3f(W, H, 0)};
-    for (int k = 0; k < 4; ++k) {
-        mesh.addVertex(corners[k]);
-        mesh.addIndex(static_cast<ofIndexType>(k));
-        mesh.addColor(ofColor_<float>(1, 1, 1, alpha));
-    }
+    vQKAddQuadVertices(mesh, static_cast<float>(width), static_cast<float>(height), alpha);
 }
 
 void vQKSprite::setUpTextures() {
     // Integer arithmetic first: the sheet is addressed in whole pixels.
     const int s = width * frame;
     const int t = height * animation;
-    mesh.addTexCoord(ofVec2f(static_cast<float>(s), static_cast<float>(t)));
-    mesh.addTexCoord(ofVec2f(static_cast<float>(s + width), static_cast<float>(t)));
-    mesh.addTexCoord(ofVec2f(static_cast<float>(s), static_cast<float>(t + height)));
-    mesh.addTexCoord(ofVec2f(static_cast<float>(s + width), static_cast<float>(t + height)));
-    const float W = static_cast<float>(width);
-    const float H = static_cast<float>(height);
-    mesh.addNormal(ofVec3f(0, 0, 0));
-    mesh.addNormal(ofVec3f(W, 0, 0));
-    mesh.addNormal(ofVec3f(0, H, 0));
-    mesh.addNormal(ofVec3f(W, H, 0));
+    vQKAddQuadTexture(mesh, static_cast<float>(width), static_cast<float>(height), static_cast<float>(s),
+                      static_cast<float>(t));
 }
 
 void vQKSprite::draw() {
@@ -136,11 +124,11 @@ float vQKSprite::getXPos() const { return xPos; }
 float vQKSprite::getYPos() const { return yPos; }
 
 bool vQKSprite::collidesWith(const vQKSprite& other) const {
-    return sampledBoxMeets(*this, other, 0.415f, 0.2f, 0.69f);
+    return sampledBoxMeets(*this, other, vQK::kFootBox);
 }
 
 bool vQKSprite::isNear(const vQKSprite& other) const {
-    return sampledBoxMeets(*this, other, 0.4f, 0.25f, 0.6f);
+    return sampledBoxMeets(*this, other, vQK::kNearBox);
 }
 
 void vQKSprite::clear() {
@@ -165,6 +153,31 @@ void vQKSprite::clear() {
 void vQKSprite::switchSprites(ofImage_<unsigned char> image) {
     this->image = image;
     updateMesh();
+}
+
+void vQKAddQuadVertices(ofMesh& mesh, float w, float h, float alpha) {
+    const ofVec3f corners[4] = {ofVec3f(0, 0, 0), ofVec3f(w, 0, 0), ofVec3f(0, h, 0), ofVec3f(w, h, 0)};
+    for (int k = 0; k < 4; ++k) {
+        mesh.addVertex(corners[k]);
+        mesh.addIndex(static_cast<ofIndexType>(k));
+        mesh.addColor(ofColor_<float>(1, 1, 1, alpha));
+    }
+}
+
+void vQKAddQuadTexture(ofMesh& mesh, float w, float h, float s, float t) {
+    mesh.addTexCoord(ofVec2f(s, t));
+    mesh.addTexCoord(ofVec2f(s + w, t));
+    mesh.addTexCoord(ofVec2f(s, t + h));
+    mesh.addTexCoord(ofVec2f(s + w, t + h));
+    mesh.addNormal(ofVec3f(0, 0, 0));
+    mesh.addNormal(ofVec3f(w, 0, 0));
+    mesh.addNormal(ofVec3f(0, h, 0));
+    mesh.addNormal(ofVec3f(w, h, 0));
+}
+
+void vQKAddQuad(ofMesh& mesh, float w, float h, float s, float t, float alpha) {
+    vQKAddQuadVertices(mesh, w, h, alpha);
+    vQKAddQuadTexture(mesh, w, h, s, t);
 }
 
 namespace {

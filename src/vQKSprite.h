@@ -50,6 +50,19 @@ public:
     ofMesh mesh;
 };
 
+// The quad that every sprite and the scene's background are drawn with: a
+// w x h triangle strip from the origin (top left, top right, bottom left,
+// bottom right) showing the w x h pixels from (s, t) of its texture, with
+// white vertex colours of the alpha. The vertices (with their indices and
+// colours) and the texture half (coordinates and normals) are added
+// separately, as the sprite and the scene build them in two steps;
+// vQKAddQuad adds both. The normals repeat the corners: nothing is lit, so GL
+// never reads them, and a quad read back (by the tests, the benchmark) shows
+// its size in them as in its vertices.
+void vQKAddQuadVertices(ofMesh& mesh, float w, float h, float alpha);
+void vQKAddQuadTexture(ofMesh& mesh, float w, float h, float s, float t);
+void vQKAddQuad(ofMesh& mesh, float w, float h, float s, float t, float alpha);
+
 // The timed step of every mover: velocity (vx, vy) pixels per period ms, made
 // on each axis and never more than the velocity itself, however long the gap.
 // With no step recorded since the last stop (lastMoveTime 0) it only records

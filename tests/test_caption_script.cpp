@@ -97,6 +97,17 @@ TEST_F(CaptionScript, EachLineShowsItsSlotsText) {
                                                   {"Slot three empty", 40, 300}})));
 }
 
+TEST_F(CaptionScript, SceneFontsAreEighteenAndThirteenPointsAndCaptionsUseTheLargeOne) {
+    ofTrueTypeFont eighteen, thirteen;
+    ASSERT_TRUE(eighteen.loadFont("Scripts/PalatinoLinotype.ttf", 18, true, false, false, 0.3f, 0));
+    ASSERT_TRUE(thirteen.loadFont("Scripts/PalatinoLinotype.ttf", 13, true, false, false, 0.3f, 0));
+    auto text = [this](ofTrueTypeFont& font) { return frame([&] { font.drawString("Quill Hg", 40, 100); }); };
+    ASSERT_FALSE(samePixels(text(eighteen), text(thirteen)));
+    EXPECT_TRUE(samePixels(text(env.largeFont), text(eighteen)));
+    EXPECT_TRUE(samePixels(text(env.smallFont), text(thirteen)));
+    EXPECT_TRUE(samePixels(scriptFrame("SHOW_CAPTION:FILE1_EXISTS:40:100:Quill Hg:Quill Hg\n"), text(eighteen)));
+}
+
 TEST_F(CaptionScript, SlotsAndScriptAreReadAnewEveryCall) {
     EXPECT_TRUE(samePixels(scriptFrame(kThreeSlots), expectedFrame({{"Slot one empty", 40, 100},
                                                                     {"Slot two empty", 40, 200},

@@ -95,7 +95,7 @@ TEST_F(EnemyTest, ConstructorAndClearGiveTheDefaults) {
     EXPECT_EQ(enemy.width, 256);
     EXPECT_FLOAT_EQ(enemy.alpha, 1);
 
-    walkingSlime(enemy);
+    ASSERT_NO_FATAL_FAILURE(walkingSlime(enemy));
     enemy.getAttacked(1, 0, 0);
     enemy.getAttacked(5, 0, 0);
     ASSERT_TRUE(enemy.dead);
@@ -144,7 +144,7 @@ TEST_F(EnemyTest, AHitThatLeavesHealthAtZeroOrAboveKnocksBackOtherwiseItKills) {
     const std::vector<Case> cases = {{1, 1, false}, {2, 0, false}, {3, 0, true}, {5, 0, true}};
     for (const Case& c : cases) {
         vQKEnemy slime;
-        walkingSlime(slime);
+        ASSERT_NO_FATAL_FAILURE(walkingSlime(slime));
         ofAdvanceClockMillis(7);
         slime.getAttacked(c.damage, 9999, -9999);
         SCOPED_TRACE(::testing::Message() << "damage " << c.damage);
@@ -171,7 +171,7 @@ TEST_F(EnemyTest, AHitThatLeavesHealthAtZeroOrAboveKnocksBackOtherwiseItKills) {
 
 TEST_F(EnemyTest, KnockBackRunsForItsWholeTimeOverPauseAndWalkTarget) {
     vQKEnemy slime;
-    walkingSlime(slime);
+    ASSERT_NO_FATAL_FAILURE(walkingSlime(slime));
     slime.getAttacked(1, 0, 0);
     int start = ofGetElapsedTimeMillis();
     // Ask for a walk the other way and a long pause: both wait.
@@ -205,7 +205,7 @@ TEST_F(EnemyTest, KnockBackRunsForItsWholeTimeOverPauseAndWalkTarget) {
 
 TEST_F(EnemyTest, AReachedKnockBackTargetStopsTheMoveButNotTheKnockBack) {
     vQKEnemy slime;
-    walkingSlime(slime);
+    ASSERT_NO_FATAL_FAILURE(walkingSlime(slime));
     slime.getAttacked(1, 0, 0);
     slime.knockTargetX = slime.xPos + 3;
     slime.knockTargetY = slime.yPos - 3;
@@ -272,7 +272,7 @@ protected:
 // after it clears `hit`.
 TEST_F(EnemyDrawTest, HitEnemyFlickersOnlyDuringItsKnockBack) {
     vQKEnemy slime;
-    walkingSlime(slime);
+    ASSERT_NO_FATAL_FAILURE(walkingSlime(slime));
     slime.getAttacked(1, 0, 0);
 
     ofSeedRandom(42);
@@ -301,7 +301,7 @@ TEST_F(EnemyDrawTest, HitEnemyFlickersOnlyDuringItsKnockBack) {
 
 TEST_F(EnemyDrawTest, EnemyKilledWhileFlickeringStillFadesOut) {
     vQKEnemy slime;
-    walkingSlime(slime);
+    ASSERT_NO_FATAL_FAILURE(walkingSlime(slime));
     slime.getAttacked(1, 0, 0);
     slime.getAttacked(2, 0, 0);
     ASSERT_TRUE(slime.dead);

@@ -9,6 +9,7 @@
 #include "TestData.h"
 #include "TestPng.h"
 #include "ofMain.h"
+#include "vQKConstants.h"
 #include "vQKNPC.h"
 #include "vQKPlayableChar.h"
 
@@ -16,8 +17,8 @@ namespace {
 
 const int kLeft = 356, kUp = 357, kRight = 358, kDown = 359;
 const int kReturn = 13, kAttack = 120, kJump = 122;
-const int kDurations[8] = {220, 220, 200, 220, 220, 230, 260, 400};
-const char* kPrefix = "Sprites/Yelbor/yelbor";
+const int* const kDurations = vQK::kHeroFrameDurations;
+const char* kPrefix = vQK::kHeroSheetPrefix;
 const float kStartX = 300, kStartY = 400;
 
 class HeroTest : public ::testing::Test {
@@ -29,9 +30,9 @@ protected:
     static void SetUpTestSuite() {
         data_ = new TempDataDir;
         data_->write("Sprites/Yelbor/.keep", "");
-        const char* suffixes[8] = {"_walk", "_run", "_jump", "_push", "_dodge", "_lever", "_attack", "_die"};
-        for (int i = 0; i < 8; ++i) {
-            writeSheetPng(data_->root() + kPrefix + suffixes[i] + ".png", columnsOf(i), 1, 256, 16);
+        for (int i = 0; i < vQK::kHeroSheetCount; ++i) {
+            writeSheetPng(data_->root() + kPrefix + vQK::kHeroSheetSuffixes[i] + ".png", columnsOf(i), 1,
+                          vQK::kHeroFrameSize, 16);
         }
     }
     static void TearDownTestSuite() {
@@ -106,7 +107,7 @@ TEST_F(HeroTest, SetupLoadsEightSheetsAndShowsRowZeroStill) {
 }
 
 TEST_F(HeroTest, ClearRestoresTheDefaultsAndKeepsTheSuffixes) {
-    run(kRight);
+    ASSERT_NO_FATAL_FAILURE(run(kRight));
     hero.health = 3;
     hero.dead = true;
     hero.frozen = true;
@@ -204,7 +205,7 @@ TEST_F(HeroTest, DoubleTapStartsARunOnlyWithinTheWindow) {
 }
 
 TEST_F(HeroTest, RunningMovesThirtyPixelsPerWalkPeriodOnTheRunSheet) {
-    run(kRight);
+    ASSERT_NO_FATAL_FAILURE(run(kRight));
     // The tap itself moved nothing: the release had zeroed the step time.
     EXPECT_EQ(hero.currentSheet, HeroState::Run);
     EXPECT_EQ(hero.velocityX, 30.0f);
@@ -219,7 +220,7 @@ TEST_F(HeroTest, RunningMovesThirtyPixelsPerWalkPeriodOnTheRunSheet) {
 }
 
 TEST_F(HeroTest, AnyReleaseEndsTheRunOnFrameZeroOfTheRunSheet) {
-    run(kRight);
+    ASSERT_NO_FATAL_FAILURE(run(kRight));
     tick(300);  // a few frames along
     hero.keyReleased(kReturn);
     EXPECT_EQ(hero.state, HeroState::Walk);
@@ -333,7 +334,7 @@ TEST_F(HeroTest, StandingStillStopsTheVelocityAfter300Milliseconds) {
 // --- the per-frame update ---------------------------------------------------
 
 TEST_F(HeroTest, RunningJumpCoversThirtyPixelsPer114MillisecondsAndArcs) {
-    run(kRight);
+    ASSERT_NO_FATAL_FAILURE(run(kRight));
     ofAdvanceClockMillis(50);
     hero.keyPressed(kRight);  // a run step: the jump carries its time and velocity on
     hero.keyPressed(kJump);
@@ -450,6 +451,63 @@ TEST_F(HeroTest, AtMostOneHitPer880MillisecondsWithAFlickerInBetween) {
     EXPECT_EQ(hero.health, 32);
 }
 
+TEST_F(HeroTest, TheFlickerSpansHalfToFullOpacity) {
+    // Many hurt frames: the alpha reaches close to both ends of [0.5, 1) and never past them.
+    float lowest = 1, highest = 0;
+    for (int hit = 0; hit < 10; ++hit) {
+        hero.health = 40;
+        hero.getAttacked(1, kStartX + 10, kStartY + 10);
+        while (hero.state == HeroState::Hurt) {
+            tick(16);
+            if (hero.state != HeroState::Hurt) break;
+            lowest = std::min(lowest, hero.alpha);
+            highest = std::max(highest, hero.alpha);
+        }
+    }
+    EXPECT_GE(lowest, 0.5f);
+    EXPECT_LT(lowest, 0.52f);
+    EXPECT_LT(highest, 1.0f);
+    EXPECT_GT(highest, 0.98f);
+}
+
+TEST_F(HeroTest, ReleasingAKeyLeavesAJumpOrAnAttackRunning) {
+    for (int key : {kJump, kAttack}) {
+        SCOPED_TRACE(key);
+        freshHero();
+        walk(kRight);
+        hero.keyPressed(key);
+        const int state = hero.state;
+        ASSERT_EQ(state, key == kJump ? HeroState::Jump : HeroState::Attack);
+        const int frame = hero.frame;
+        hero.keyReleased(key);
+        hero.keyReleased(kRight);
+        EXPECT_EQ(hero.state, state);
+        EXPECT_EQ(hero.currentSheet, state);
+        EXPECT_TRUE(hero.animated);
+        EXPECT_EQ(hero.frame, frame);
+        tick(4 * kDurations[state]);
+        EXPECT_EQ(hero.state, state) << "the state keeps its whole length";
+        tick(1);
+        EXPECT_EQ(hero.state, HeroState::Walk);
+    }
+}
+
+TEST_F(HeroTest, AHitWhileDyingIsIgnored) {
+    hero.collision(true, "black,");
+    ASSERT_EQ(hero.state, HeroState::Dying);
+    const float x = hero.xPos, y = hero.yPos;
+    const int start = hero.stateStartTime;
+    tick(100);
+    hero.getAttacked(10, kStartX + 10, kStartY + 10);
+    EXPECT_EQ(hero.state, HeroState::Dying);
+    EXPECT_EQ(hero.health, 40);
+    EXPECT_EQ(hero.currentSheet, HeroState::Dying);
+    EXPECT_EQ(hero.stateStartTime, start);
+    EXPECT_EQ(hero.xPos, x);
+    EXPECT_EQ(hero.yPos, y);
+    EXPECT_EQ(hero.alpha, 1.0f);
+}
+
 TEST_F(HeroTest, ReleaseMakesTheNextKnockBackStepOnlyRecordTheTime) {
     walk(kRight);
     ofAdvanceClockMillis(100);
@@ -555,7 +613,7 @@ TEST_F(HeroTest, JumpEndingOverAPitDiesAtTheNextCollision) {
 }
 
 TEST_F(HeroTest, RunningDrainsStaminaThenItRegeneratesUpToTheMaximum) {
-    run(kRight);
+    ASSERT_NO_FATAL_FAILURE(run(kRight));
     ASSERT_EQ(hero.stamina, 39);
     tick(150);
     EXPECT_EQ(hero.stamina, 39);

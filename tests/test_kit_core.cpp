@@ -231,6 +231,8 @@ TEST(Conversions, ToInt) {
         {"12", 12},      {"  12.9", 12},  {"-7", -7},        {"+5", 5},       {"1e2", 1},
         {"200.9", 200},  {"", 0},         {"abc", 0},        {"12abc", 12},   {" \t3", 3},
         {"-", 0},        {"99999999999", 2147483647},        {"-99999999999", -2147483647 - 1},
+        // Past what even a 64-bit sum holds: 2^64 + 1 would wrap round to 1.
+        {"18446744073709551617", 2147483647}, {"-99999999999999999999", -2147483647 - 1},
     };
     for (const auto& [text, value] : cases) EXPECT_EQ(ofToInt(text), value) << "'" << text << "'";
 }
@@ -282,6 +284,10 @@ TEST(Clock, ManualClockMovesOnlyWhenTold) {
     ofAdvanceClockMillis(16);
     EXPECT_EQ(ofGetElapsedTimeMillis(), 1016);
     ofSleepMillis(10);  // a sleep advances the test clock instead of blocking
+    EXPECT_EQ(ofGetElapsedTimeMillis(), 1026);
+    // A negative or zero sleep is no sleep: the clock never runs backwards.
+    ofSleepMillis(-500);
+    ofSleepMillis(0);
     EXPECT_EQ(ofGetElapsedTimeMillis(), 1026);
     ofSetClockMillis(5);
     EXPECT_EQ(ofGetElapsedTimeMillis(), 5);

@@ -242,7 +242,7 @@ TEST(KitImage, EveryPngColourTypeComesAsRgbaUntouchedByGamma) {
         cases.push_back(c);
     }
     for (const Case& c : cases) {
-        writeRawPng(dir.root() + c.name, c.png);
+        ASSERT_NO_FATAL_FAILURE(writeRawPng(dir.root() + c.name, c.png));
         ofImage img;
         ASSERT_TRUE(img.loadImage(c.name)) << c.name;
         ASSERT_EQ(img.getWidth(), static_cast<float>(c.png.width)) << c.name;

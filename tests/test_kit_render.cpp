@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -130,7 +131,7 @@ TEST_F(Render, SpriteQuadBlendsTexelsByVertexAlpha) {
 
 TEST_F(Render, TintMultipliesPicturesAndVertexColours) {
     ofImage img;
-    loadFlat(img, "grey.png", 4, 4, Rgba{200, 200, 200, 255});
+    ASSERT_NO_FATAL_FAILURE(loadFlat(img, "grey.png", 4, 4, Rgba{200, 200, 200, 255}));
     ofVbo vbo;
     vbo.setMesh(spriteQuadMesh(20, 0, 4, 4, 0, 0, 1), GL_STATIC_DRAW);
     ofSetColor(255, 128, 0);
@@ -242,8 +243,8 @@ TEST_F(Render, VertexBufferDrawsWhatItsMeshHeld) {
 
 TEST_F(Render, CopiedPictureKeepsItsOwnTexture) {
     ofImage a, b;
-    loadFlat(a, "a.png", 4, 4, Rgba{255, 0, 0, 255});
-    loadFlat(b, "b.png", 4, 4, Rgba{0, 0, 255, 255});
+    ASSERT_NO_FATAL_FAILURE(loadFlat(a, "a.png", 4, 4, Rgba{255, 0, 0, 255}));
+    ASSERT_NO_FATAL_FAILURE(loadFlat(b, "b.png", 4, 4, Rgba{0, 0, 255, 255}));
     b.draw(0, 0);  // b's texture now exists on the GL side
     b = a;         // and must show a's pixels from now on
     ASSERT_TRUE(a.loadImage("b.png"));
@@ -256,7 +257,7 @@ TEST_F(Render, CopiedPictureKeepsItsOwnTexture) {
 
 TEST_F(Render, PicturesAndBuffersSurviveANewContext) {
     ofImage img;
-    loadFlat(img, "a.png", 4, 4, Rgba{255, 0, 0, 255});
+    ASSERT_NO_FATAL_FAILURE(loadFlat(img, "a.png", 4, 4, Rgba{255, 0, 0, 255}));
     ofVbo vbo;
     vbo.setMesh(spriteQuadMesh(10, 0, 4, 4, 0, 0, 1), GL_STATIC_DRAW);
     img.draw(0, 0);
@@ -394,7 +395,7 @@ struct GLTrace {
 // slips through shows in its state or its pixels.
 TEST_F(Render, WithoutAContextTheKitLeavesGLAlone) {
     ofImage img;
-    loadFlat(img, "red.png", 8, 8, Rgba{255, 0, 0, 255});
+    ASSERT_NO_FATAL_FAILURE(loadFlat(img, "red.png", 8, 8, Rgba{255, 0, 0, 255}));
     dir_.copyFromBuiltData("Scripts/PalatinoLinotype.ttf");
     ofTrueTypeFont font;
     ASSERT_TRUE(font.loadFont("Scripts/PalatinoLinotype.ttf", 18));
@@ -519,4 +520,15 @@ TEST_F(Render, ShaderThatDoesNotBuildSaysSoOnce) {
     EXPECT_NE(good, 0u);
     EXPECT_TRUE(glIsProgram(good));
     glDeleteProgram(good);
+}
+
+TEST_F(Render, CameraOnAViewportWithNoHeightKeepsAFiniteProjection) {
+    for (float height : {0.0f, -5.0f}) {
+        ofCamera cam;
+        cam.begin(ofRectangle(0, 0, 100, height));
+        GLfloat m[16];
+        glGetFloatv(GL_PROJECTION_MATRIX, m);
+        cam.end();
+        for (GLfloat v : m) EXPECT_TRUE(std::isfinite(v)) << "height " << height;
+    }
 }

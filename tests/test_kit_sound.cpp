@@ -76,7 +76,7 @@ ofSoundPlayer exitPlayer;
 
 TEST_F(SoundLoopback, LoopingTrackKeepsSoundingPastItsEnd) {
     ofSoundPlayer music;
-    startLoop(music);
+    ASSERT_NO_FATAL_FAILURE(startLoop(music));
     const Mix mix = renderSeconds(2.5);
     EXPECT_TRUE(music.getIsPlaying());
     // Every 5 ms window sounds, the seams at 1 s and 2 s included: no gap.
@@ -91,7 +91,7 @@ TEST_F(SoundLoopback, LoopingTrackKeepsSoundingPastItsEnd) {
         ASSERT_LT(std::fabs(mix[i * 2] - mix[(i - 1) * 2]), slope * 1.2f) << "frame " << i;
 
     exitPlayer.setVolume(0.0f);
-    startLoop(exitPlayer);
+    ASSERT_NO_FATAL_FAILURE(startLoop(exitPlayer));
 }
 
 TEST_F(SoundLoopback, OneShotEndsWithItsSound) {
@@ -112,7 +112,7 @@ TEST_F(SoundLoopback, VolumeChangesTheLevelByItsRatio) {
     ofSoundPlayer music;
     // Set before anything is loaded: kept, and used by play.
     music.setVolume(0.5f);
-    startLoop(music);
+    ASSERT_NO_FATAL_FAILURE(startLoop(music));
     render(4096);  // past any gain smoothing at the start
     const double half = rms(render(8192));
 
@@ -171,7 +171,7 @@ TEST_F(SoundLoopback, StereoChannelsStayApart) {
 
 TEST_F(SoundLoopback, MissingFileLeavesSilence) {
     ofSoundPlayer music;
-    startLoop(music);
+    ASSERT_NO_FATAL_FAILURE(startLoop(music));
     EXPECT_GT(rms(render(4410)), 0.1);
 
     testing::internal::CaptureStderr();
@@ -188,13 +188,13 @@ TEST_F(SoundLoopback, MissingFileLeavesSilence) {
 TEST_F(SoundLoopback, UnloadingOrDestroyingSilencesThePlayer) {
     {
         ofSoundPlayer music;
-        startLoop(music);
+        ASSERT_NO_FATAL_FAILURE(startLoop(music));
         EXPECT_GT(rms(render(4410)), 0.1);
     }
     EXPECT_EQ(peak(render(4410)), 0.0f) << "destroyed while playing";
 
     ofSoundPlayer music;
-    startLoop(music);
+    ASSERT_NO_FATAL_FAILURE(startLoop(music));
     render(100);
     music.unloadSound();
     EXPECT_FALSE(music.isLoaded());

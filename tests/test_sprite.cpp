@@ -3,12 +3,15 @@
 // and one quad drawn offscreen from a real sheet.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 
 #include "TestData.h"
 #include "TestPng.h"
 #include "ofHeadless.h"
 #include "ofMain.h"
+#include "vQKConstants.h"
 #include "vQKMenuItem.h"
 #include "vQKSprite.h"
 
@@ -61,8 +64,8 @@ TEST_F(SpriteTest, ConstructorUploadsTheDefaultQuadDynamically) {
     EXPECT_EQ(s.height, 256);
     EXPECT_EQ(s.alpha, 1.0f);
     EXPECT_FALSE(s.active || s.animated || s.frozen || s.staticMesh);
-    expectQuad(s.mesh, 256, 256, 0, 0, 1);
-    expectQuad(s.vbo.getMesh(), 256, 256, 0, 0, 1);
+    ASSERT_NO_FATAL_FAILURE(expectQuad(s.mesh, 256, 256, 0, 0, 1));
+    ASSERT_NO_FATAL_FAILURE(expectQuad(s.vbo.getMesh(), 256, 256, 0, 0, 1));
     EXPECT_EQ(s.vbo.getUsage(), GL_DYNAMIC_DRAW);
 }
 
@@ -73,21 +76,21 @@ TEST_F(SpriteTest, FieldWritesShowOnlyAtTheNextUpdateMesh) {
     s.frame = 3;
     s.animation = 2;
     s.alpha = 0.25f;
-    expectQuad(s.vbo.getMesh(), 256, 256, 0, 0, 1);
+    ASSERT_NO_FATAL_FAILURE(expectQuad(s.vbo.getMesh(), 256, 256, 0, 0, 1));
     s.updateMesh();
-    expectQuad(s.mesh, 48, 40, 3, 2, 0.25f);
-    expectQuad(s.vbo.getMesh(), 48, 40, 3, 2, 0.25f);
+    ASSERT_NO_FATAL_FAILURE(expectQuad(s.mesh, 48, 40, 3, 2, 0.25f));
+    ASSERT_NO_FATAL_FAILURE(expectQuad(s.vbo.getMesh(), 48, 40, 3, 2, 0.25f));
     EXPECT_EQ(s.vbo.getUsage(), GL_DYNAMIC_DRAW);
 
     s.staticMesh = true;
     s.updateMesh();
     EXPECT_EQ(s.vbo.getUsage(), GL_STATIC_DRAW);
-    expectQuad(s.vbo.getMesh(), 48, 40, 3, 2, 0.25f);
+    ASSERT_NO_FATAL_FAILURE(expectQuad(s.vbo.getMesh(), 48, 40, 3, 2, 0.25f));
 }
 
 TEST_F(SpriteTest, ClearZeroesEverythingKeepsTheSheetAndUploadsDynamically) {
     vQKSprite s;
-    loadSheet(s, 4, 2);
+    ASSERT_NO_FATAL_FAILURE(loadSheet(s, 4, 2));
     s.setAnimation(1, true, 2);
     s.setPosition(5, 6);
     s.frameDuration = 100;
@@ -109,12 +112,12 @@ TEST_F(SpriteTest, ClearZeroesEverythingKeepsTheSheetAndUploadsDynamically) {
     EXPECT_FALSE(s.active || s.animated || s.frozen || s.staticMesh);
     EXPECT_EQ(s.image.getWidth(), 128.0f);
     EXPECT_EQ(s.vbo.getUsage(), GL_DYNAMIC_DRAW);
-    expectQuad(s.vbo.getMesh(), 0, 0, 0, 0, 0);
+    ASSERT_NO_FATAL_FAILURE(expectQuad(s.vbo.getMesh(), 0, 0, 0, 0, 0));
 }
 
 TEST_F(SpriteTest, FrameAdvancesOnceTheGatheredTimeExceedsTheDuration) {
     vQKSprite s;
-    loadSheet(s, 4, 2);
+    ASSERT_NO_FATAL_FAILURE(loadSheet(s, 4, 2));
     s.frameDuration = 200;
     s.setAnimation(1, true, 0);
     // 16 ms updates: 12 of them gather 192 ms, the 13th 208 ms > 200.
@@ -128,7 +131,7 @@ TEST_F(SpriteTest, FrameAdvancesOnceTheGatheredTimeExceedsTheDuration) {
     s.update();
     EXPECT_EQ(s.frame, 1);
     EXPECT_EQ(s.frameTimer, 0);  // the 8 ms beyond are dropped
-    expectQuad(s.vbo.getMesh(), 32, 32, 1, 1, 1);
+    ASSERT_NO_FATAL_FAILURE(expectQuad(s.vbo.getMesh(), 32, 32, 1, 1, 1));
     // Counting starts again from 0: another 13 updates for the next frame.
     for (int n = 1; n <= 12; ++n) {
         ofAdvanceClockMillis(16);
@@ -142,7 +145,7 @@ TEST_F(SpriteTest, FrameAdvancesOnceTheGatheredTimeExceedsTheDuration) {
 
 TEST_F(SpriteTest, ExactlyTheDurationIsNotEnough) {
     vQKSprite s;
-    loadSheet(s, 4, 1);
+    ASSERT_NO_FATAL_FAILURE(loadSheet(s, 4, 1));
     s.frameDuration = 200;
     s.setAnimation(0, true, 0);
     ofAdvanceClockMillis(200);
@@ -155,7 +158,7 @@ TEST_F(SpriteTest, ExactlyTheDurationIsNotEnough) {
 
 TEST_F(SpriteTest, AtMostOneFramePerCallAndWrapToTheLoopStart) {
     vQKSprite s;
-    loadSheet(s, 4, 1);
+    ASSERT_NO_FATAL_FAILURE(loadSheet(s, 4, 1));
     s.frameDuration = 100;
     s.setAnimation(0, true, 1);
     ASSERT_EQ(s.frame, 1);
@@ -199,7 +202,7 @@ TEST_F(SpriteTest, EmptySheetKeepsTheFrameAtTheLoopStart) {
 
 TEST_F(SpriteTest, FirstUpdateWithNoRecordedTimeCountsSinceTheStart) {
     vQKSprite s;
-    loadSheet(s, 4, 1);
+    ASSERT_NO_FATAL_FAILURE(loadSheet(s, 4, 1));
     s.frameDuration = 200;
     s.animated = true;  // set up without setAnimation: lastUpdateTime still 0
     s.update();         // the clock reads 10000
@@ -209,7 +212,7 @@ TEST_F(SpriteTest, FirstUpdateWithNoRecordedTimeCountsSinceTheStart) {
 
 TEST_F(SpriteTest, NotAnimatedOnlyRecordsTheTime) {
     vQKSprite s;
-    loadSheet(s, 4, 1);
+    ASSERT_NO_FATAL_FAILURE(loadSheet(s, 4, 1));
     s.frameDuration = 10;
     s.setAnimation(0, false, 0);
     ofAdvanceClockMillis(500);
@@ -221,7 +224,7 @@ TEST_F(SpriteTest, NotAnimatedOnlyRecordsTheTime) {
 
 TEST_F(SpriteTest, SetAnimationRestartsOnANewRowOrStartFrameOnly) {
     vQKSprite s;
-    loadSheet(s, 6, 4);
+    ASSERT_NO_FATAL_FAILURE(loadSheet(s, 6, 4));
     s.frameDuration = 10;
     s.setAnimation(2, true, 1);
     EXPECT_EQ(s.frame, 1);
@@ -239,12 +242,12 @@ TEST_F(SpriteTest, SetAnimationRestartsOnANewRowOrStartFrameOnly) {
     EXPECT_EQ(s.frame, 0);
     s.setAnimation(3, false, 0);
     EXPECT_FALSE(s.animated);
-    expectQuad(s.vbo.getMesh(), 32, 32, 0, 3, 1);
+    ASSERT_NO_FATAL_FAILURE(expectQuad(s.vbo.getMesh(), 32, 32, 0, 3, 1));
 }
 
 TEST_F(SpriteTest, SetAnimationDropsTheTimeSinceTheLastUpdateButKeepsTheTimer) {
     vQKSprite s;
-    loadSheet(s, 4, 2);
+    ASSERT_NO_FATAL_FAILURE(loadSheet(s, 4, 2));
     s.frameDuration = 100;
     s.setAnimation(0, true, 0);
     ofAdvanceClockMillis(60);
@@ -268,31 +271,50 @@ struct ProximityCase {
     const char* name;
     int otherSize;
     bool (vQKSprite::*test)(const vQKSprite&) const;
-    int low, high;    // the other's x (and y) offsets that meet
-    int lowY, highY;
+    vQK::BoxFactors box;
 };
+
+// The whole-pixel offsets d at which the other's box, exact and open
+// (d + otherStart, d + otherStart + otherSide), holds one of this sprite's
+// whole-pixel samples from its box start up to (not including) its end.
+struct Span {
+    int low, high;
+};
+Span meetingOffsets(float selfStart, float selfSide, float otherStart, float otherSide) {
+    const double first = std::floor(selfStart);
+    const double last = std::ceil(static_cast<double>(selfStart) + selfSide) - 1;
+    return {static_cast<int>(std::floor(first - otherStart - otherSide)) + 1,
+            static_cast<int>(std::ceil(last - otherStart)) - 1};
+}
 
 }  // namespace
 
 // This sprite is 256 x 256 at (0, 0); the other is placed at whole-pixel
-// offsets on one axis with the other axis inside its range.
+// offsets on one axis with the other axis inside its range. The ranges come
+// from the box factors, so a changed factor moves them with it.
 TEST_F(SpriteTest, ContactAndNearnessRanges) {
     const ProximityCase cases[] = {
-        {"collides 256", 256, &vQKSprite::collidesWith, -51, 50, -51, 50},
-        {"near 256", 256, &vQKSprite::isNear, -64, 63, -64, 63},
-        {"collides 128", 128, &vQKSprite::collidesWith, 28, 103, 63, 138},
-        {"near 128", 128, &vQKSprite::isNear, 19, 114, 45, 140},
+        {"collides 256", 256, &vQKSprite::collidesWith, vQK::kFootBox},
+        {"near 256", 256, &vQKSprite::isNear, vQK::kNearBox},
+        {"collides 128", 128, &vQKSprite::collidesWith, vQK::kFootBox},
+        {"near 128", 128, &vQKSprite::isNear, vQK::kNearBox},
     };
     for (const ProximityCase& c : cases) {
         SCOPED_TRACE(c.name);
+        const float W = 256, oW = static_cast<float>(c.otherSize);
+        const vQK::BoxFactors& k = c.box;
+        const Span x = meetingOffsets(k.left * W, k.side * W, k.left * oW, k.side * oW);
+        const Span y = meetingOffsets(k.top * W, k.side * W, k.top * oW, k.side * oW);
+        ASSERT_LT(x.low, x.high);
+        ASSERT_LT(y.low, y.high);
         vQKSprite self, other;
         other.width = other.height = c.otherSize;
-        const int midX = (c.low + c.high) / 2, midY = (c.lowY + c.highY) / 2;
+        const int midX = (x.low + x.high) / 2, midY = (y.low + y.high) / 2;
         for (int d = -200; d <= 300; ++d) {
             other.setPosition(static_cast<float>(d), static_cast<float>(midY));
-            EXPECT_EQ((self.*c.test)(other), d >= c.low && d <= c.high) << "dx " << d;
+            EXPECT_EQ((self.*c.test)(other), d >= x.low && d <= x.high) << "dx " << d;
             other.setPosition(static_cast<float>(midX), static_cast<float>(d));
-            EXPECT_EQ((self.*c.test)(other), d >= c.lowY && d <= c.highY) << "dy " << d;
+            EXPECT_EQ((self.*c.test)(other), d >= y.low && d <= y.high) << "dy " << d;
         }
     }
 }
@@ -316,7 +338,7 @@ TEST_F(SpriteTest, ProximityIsNotSymmetricAndAZeroWidthMeetsNothing) {
 
 TEST_F(SpriteTest, SwitchSpritesReplacesThePictureButNotTheFrameSize) {
     vQKSprite s;
-    loadSheet(s, 4, 2);
+    ASSERT_NO_FATAL_FAILURE(loadSheet(s, 4, 2));
     s.frame = 2;
     writeSheetPng(dir_.root() + "other.png", 3, 3, 50, 50);
     ofImage other;
@@ -325,7 +347,7 @@ TEST_F(SpriteTest, SwitchSpritesReplacesThePictureButNotTheFrameSize) {
     EXPECT_EQ(s.image.getWidth(), 150.0f);
     EXPECT_EQ(s.width, 32);
     EXPECT_EQ(s.height, 32);
-    expectQuad(s.vbo.getMesh(), 32, 32, 2, 0, 1);
+    ASSERT_NO_FATAL_FAILURE(expectQuad(s.vbo.getMesh(), 32, 32, 2, 0, 1));
 }
 
 TEST_F(SpriteTest, MenuItemDefaultIsTheInvisibleCornerOfTheLoadingPicture) {
@@ -338,7 +360,7 @@ TEST_F(SpriteTest, MenuItemDefaultIsTheInvisibleCornerOfTheLoadingPicture) {
     EXPECT_EQ(item.alpha, 0.0f);
     EXPECT_TRUE(item.animated);
     EXPECT_EQ(item.image.getWidth(), 40.0f);
-    expectQuad(item.vbo.getMesh(), 1, 1, 0, 0, 0);
+    ASSERT_NO_FATAL_FAILURE(expectQuad(item.vbo.getMesh(), 1, 1, 0, 0, 0));
     EXPECT_EQ(item.vbo.getUsage(), GL_DYNAMIC_DRAW);
 }
 
@@ -352,7 +374,7 @@ TEST_F(SpriteTest, MenuItemFullConstructorUploadsByItsStaticFlag) {
         EXPECT_EQ(item->image.getWidth(), 120.0f);
         EXPECT_TRUE(item->animated);
         EXPECT_FALSE(item->staticMesh);
-        expectQuad(item->vbo.getMesh(), 40, 20, 0, 0, 0);
+        ASSERT_NO_FATAL_FAILURE(expectQuad(item->vbo.getMesh(), 40, 20, 0, 0, 0));
     }
     EXPECT_EQ(still.vbo.getUsage(), GL_STATIC_DRAW);
     EXPECT_EQ(moving.vbo.getUsage(), GL_DYNAMIC_DRAW);
@@ -364,14 +386,14 @@ TEST_F(SpriteTest, SetFrameSleepsTenMillisecondsAndReuploads) {
     moving.setFrame(2);
     EXPECT_EQ(ofGetElapsedTimeMillis(), 10010);
     EXPECT_EQ(moving.frame, 2);
-    expectQuad(moving.vbo.getMesh(), 40, 20, 2, 0, 0);
+    ASSERT_NO_FATAL_FAILURE(expectQuad(moving.vbo.getMesh(), 40, 20, 2, 0, 0));
 
     vQKMenuItem still(true, 0, 0, 40, 20, "menu.png");
     still.alpha = 1;  // re-uploaded although the frame stays
     still.setFrame(3);
     EXPECT_EQ(ofGetElapsedTimeMillis(), 10020);
     EXPECT_EQ(still.frame, 0);
-    expectQuad(still.vbo.getMesh(), 40, 20, 0, 0, 1);
+    ASSERT_NO_FATAL_FAILURE(expectQuad(still.vbo.getMesh(), 40, 20, 0, 0, 1));
 }
 
 TEST_F(SpriteTest, AssignedMenuItemOutlivesTheTemporaryItWasCopiedFrom) {
@@ -388,24 +410,24 @@ TEST_F(SpriteTest, AssignedMenuItemOutlivesTheTemporaryItWasCopiedFrom) {
     EXPECT_EQ(slot.xPos, 7.0f);
     EXPECT_EQ(slot.frame, 1);
     EXPECT_EQ(slot.image.getWidth(), 120.0f);
-    expectQuad(slot.mesh, 40, 20, 1, 0, 0.5f);
-    expectQuad(slot.vbo.getMesh(), 40, 20, 1, 0, 0.5f);
+    ASSERT_NO_FATAL_FAILURE(expectQuad(slot.mesh, 40, 20, 1, 0, 0.5f));
+    ASSERT_NO_FATAL_FAILURE(expectQuad(slot.vbo.getMesh(), 40, 20, 1, 0, 0.5f));
     slot.setFrame(2);
-    expectQuad(slot.vbo.getMesh(), 40, 20, 1, 0, 0.5f);  // static: frame kept
+    ASSERT_NO_FATAL_FAILURE(expectQuad(slot.vbo.getMesh(), 40, 20, 1, 0, 0.5f));  // static: frame kept
 }
 
 TEST_F(SpriteTest, DrawWithoutAContextDoesNothing) {
     vQKSprite s;
-    loadSheet(s, 2, 1);
+    ASSERT_NO_FATAL_FAILURE(loadSheet(s, 2, 1));
     s.draw();
-    expectQuad(s.vbo.getMesh(), 32, 32, 0, 0, 1);
+    ASSERT_NO_FATAL_FAILURE(expectQuad(s.vbo.getMesh(), 32, 32, 0, 0, 1));
 }
 
 // A real sheet drawn offscreen: the quad shows exactly the selected frame,
 // at the sprite's position, and nothing around it.
 TEST_F(SpriteTest, DrawShowsTheSelectedFrameOfARealSheet) {
     vQKSprite s;
-    loadSheet(s, 4, 3);
+    ASSERT_NO_FATAL_FAILURE(loadSheet(s, 4, 3));
     s.setAnimation(2, false, 0);
     s.frame = 3;
     s.updateMesh();

@@ -1,15 +1,20 @@
 #include "KitQuad.h"
 
+#include "vQKSprite.h"
+
 ofMesh spriteQuadMesh(float x, float y, float w, float h, float sx, float sy, float alpha) {
+    // The game's own quad, moved to (x, y): the kit tests draw without the
+    // sprite's matrix translation.
+    ofMesh atOrigin;
+    vQKAddQuad(atOrigin, w, h, sx, sy, alpha);
     ofMesh m;
-    const ofVec3f pos[4] = {{x, y, 0}, {x + w, y, 0}, {x, y + h, 0}, {x + w, y + h, 0}};
-    const ofVec2f tex[4] = {{sx, sy}, {sx + w, sy}, {sx, sy + h}, {sx + w, sy + h}};
-    for (int k = 0; k < 4; ++k) {
-        m.addVertex(pos[k]);
-        m.addIndex(static_cast<ofIndexType>(k));
-        m.addColor(ofFloatColor(1, 1, 1, alpha));
+    for (size_t k = 0; k < atOrigin.getNumVertices(); ++k) {
+        const ofVec3f& v = atOrigin.getVertices()[k];
+        m.addVertex(ofVec3f(v.x + x, v.y + y, v.z));
+        m.addIndex(atOrigin.getIndices()[k]);
+        m.addColor(atOrigin.getColors()[k]);
+        m.addTexCoord(atOrigin.getTexCoords()[k]);
+        m.addNormal(atOrigin.getNormals()[k]);
     }
-    for (int k = 0; k < 4; ++k) m.addTexCoord(tex[k]);
-    for (int k = 0; k < 4; ++k) m.addNormal(ofVec3f(0, 0, 1));
     return m;
 }

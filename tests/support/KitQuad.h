@@ -1,5 +1,5 @@
 #pragma once
-// The quad the game builds for a sprite, for kit tests and benchmarks.
+// The quad the game builds for a sprite (vQKAddQuad), for kit tests and benchmarks.
 
 #include "ofMesh.h"
 

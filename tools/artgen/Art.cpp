@@ -1,4 +1,5 @@
 #include "Art.h"
+#include "vQKConstants.h"
 
 #include <cairo-ft.h>
 #include <ft2build.h>
@@ -410,8 +411,8 @@ void Output::preview(const Sheet& s, cairo_surface_t* sheetSurface) {
             cairo_rectangle(cr, x0, y0, s.frameW, s.frameH);
             cairo_fill(cr);
             if (s.footBox) {
-                const double side = 0.2 * s.frameW;
-                cairo_rectangle(cr, x0 + 0.415 * s.frameW, y0 + 0.69 * s.frameH, side, side);
+                const double side = vQK::kFootBox.side * s.frameW;
+                cairo_rectangle(cr, x0 + vQK::kFootBox.left * s.frameW, y0 + vQK::kFootBox.top * s.frameH, side, side);
                 setColour(cr, hex(0xff40c0), 0.8);
                 cairo_set_line_width(cr, 1);
                 cairo_stroke(cr);

@@ -8,6 +8,7 @@
 
 #include "Generators.h"
 #include "Cast.h"
+#include "vQKConstants.h"
 
 namespace art {
 
@@ -107,7 +108,7 @@ Pose idle(int f, double armR) {
 }
 
 void personSheet(Output& out, const std::string& path, const Style& style, double armR, bool lanternArm) {
-    Sheet s{path, 256, 256, 4, 4, kRows, true};
+    Sheet s{path, vQK::kCharacterFrameSize, vQK::kCharacterFrameSize, 4, 4, kRows, true};
     setView(kPeopleView);
     out.sheet(s, [&](cairo_t* cr, int col, int row) {
         const V2 o = footPoint(256, 256);

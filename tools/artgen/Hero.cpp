@@ -16,6 +16,7 @@
 
 #include "Generators.h"
 #include "Cast.h"
+#include "vQKConstants.h"
 
 namespace art {
 
@@ -287,13 +288,13 @@ Pose diePose(int f) {
 const std::vector<std::string> kFacingRows = {"down-left", "down-right", "up-right", "up-left"};
 
 void heroSheet(Output& out, const std::string& suffix, int cols, int rows, Pose (*pose)(int)) {
-    Sheet s{"Sprites/Yelbor/yelbor" + suffix + ".png", 256, 256, cols, rows, kFacingRows};
+    Sheet s{vQK::kHeroSheetPrefix + suffix + ".png", vQK::kHeroFrameSize, vQK::kHeroFrameSize, cols, rows, kFacingRows};
     s.rowNames.resize(rows);
     s.footBox = true;
     const Style style = yelborStyle();
     setView(kPeopleView);
     out.sheet(s, [&](cairo_t* cr, int col, int row) {
-        const V2 o = footPoint(256, 256);
+        const V2 o = footPoint(vQK::kHeroFrameSize, vQK::kHeroFrameSize);
         Stage st(o.x, o.y);
         buildHumanoid(st, style, pose(col), facingForRow(row));
         st.paint(cr);
@@ -303,14 +304,15 @@ void heroSheet(Output& out, const std::string& suffix, int cols, int rows, Pose 
 }  // namespace
 
 void drawHero(Output& out) {
-    heroSheet(out, "_walk", 5, 4, walkPose);
-    heroSheet(out, "_run", 5, 4, runPose);
-    heroSheet(out, "_jump", 6, 4, jumpPose);
-    heroSheet(out, "_push", 5, 4, pushPose);
-    heroSheet(out, "_dodge", 6, 4, hurtPose);
-    heroSheet(out, "_lever", 4, 4, leverPose);
-    heroSheet(out, "_attack", 4, 4, attackPose);
-    heroSheet(out, "_die", 5, 2, diePose);
+    const char* const* suffix = vQK::kHeroSheetSuffixes;
+    heroSheet(out, suffix[0], 5, 4, walkPose);
+    heroSheet(out, suffix[1], 5, 4, runPose);
+    heroSheet(out, suffix[2], 6, 4, jumpPose);
+    heroSheet(out, suffix[3], 5, 4, pushPose);
+    heroSheet(out, suffix[4], 6, 4, hurtPose);
+    heroSheet(out, suffix[5], 4, 4, leverPose);
+    heroSheet(out, suffix[6], 4, 4, attackPose);
+    heroSheet(out, suffix[7], 5, 2, diePose);
 }
 
 }  // namespace art

@@ -11,6 +11,7 @@
 
 #include "Generators.h"
 #include "Panels.h"
+#include "vQKConstants.h"
 
 namespace art {
 
@@ -68,7 +69,7 @@ void bar(cairo_t* cr, int w, int h, Rgb fill, void (*symbol)(cairo_t*, double, d
 }
 
 void drawLoading(Output& out) {
-    Sheet s{"Sprites/Util/loading.png", 128, 128, 5, 1, {"0 nothing .. 4 done"}};
+    Sheet s{"Sprites/Util/loading.png", vQK::kLoadingFrameSize, vQK::kLoadingFrameSize, 5, 1, {"0 nothing .. 4 done"}};
     out.sheet(s, [](cairo_t* cr, int f, int) {
         const double cx = 64, cy = 64;
         // Bezel and glass face.

@@ -1,4 +1,5 @@
 #include "Puppet.h"
+#include "vQKConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +48,9 @@ Mat3 turnedTowardsViewer(const Mat3& m, double share) {
 }
 
 V2 footPoint(int frameW, int frameH) {
-    return {(0.415 + 0.1) * frameW, 0.69 * frameH + 0.1 * frameW};
+    // The middle of the foot box.
+    const vQK::BoxFactors& foot = vQK::kFootBox;
+    return {(foot.left + foot.side / 2) * frameW, foot.top * frameH + foot.side / 2 * frameW};
 }
 
 V2 Stage::screen(V3 p) const {

@@ -6,6 +6,7 @@
 
 #include "Generators.h"
 #include "Puppet.h"
+#include "vQKConstants.h"
 
 namespace art {
 
@@ -106,7 +107,7 @@ void drawFrame(cairo_t* cr, int col, int row) {
 }  // namespace
 
 void drawSlime(Output& out) {
-    Sheet s{"Sprites/Slime/slime.png", 128, 128, 6, 5,
+    Sheet s{"Sprites/Slime/slime.png", vQK::kSlimeFrameSize, vQK::kSlimeFrameSize, 6, 5,
             {"down-left", "down-right", "up-right", "up-left", "dying"}, true};
     setView(kPeopleView);
     out.sheet(s, drawFrame);

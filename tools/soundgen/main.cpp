@@ -7,6 +7,7 @@
 
 #include "Mp3Writer.h"
 #include "Pieces.h"
+#include "vQKConstants.h"
 
 namespace {
 
@@ -21,11 +22,11 @@ const Entry kEntries[] = {
     {"tech01_theme", sg::workshopTheme, 2.0f},
     {"core_theme", sg::coreTheme, 2.0f},
     {"yard_theme", sg::yardTheme, 2.0f},
-    {"sword", sg::swordSwish, 0.0f},
-    {"yelbor_get_hit", sg::heroHit, 0.0f},
-    {"door_open", sg::doorOpen, 0.0f},
-    {"potion_take", sg::potionTake, 0.0f},
-    {"menu_select", sg::menuSelect, 0.0f},
+    {vQK::kSoundSword, sg::swordSwish, 0.0f},
+    {vQK::kSoundHeroHit, sg::heroHit, 0.0f},
+    {vQK::kSoundDoorOpen, sg::doorOpen, 0.0f},
+    {vQK::kSoundPotionTake, sg::potionTake, 0.0f},
+    {vQK::kSoundMenuSelect, sg::menuSelect, 0.0f},
 };
 
 }  // namespace

@@ -1,0 +1,48 @@
+#pragma once
+// The numbers and names that the game, the art generator, the sound generator
+// and the tests must agree on, written once so that they cannot drift apart.
+// Constants only, and nothing of the kit, so that the tools include it too.
+
+namespace vQK {
+
+// A box in fractions of a sprite's frame: its left edge from the frame's
+// width, its top from the frame's height, and its side from the width on both
+// axes, so the box is square whatever the frame's shape.
+struct BoxFactors {
+    float left;
+    float top;
+    float side;
+};
+// Contact (walls, pits, crates, enemies): a small square under the feet.
+constexpr BoxFactors kFootBox{0.415f, 0.69f, 0.2f};
+// Nearness (talking, levers, potions): a larger square around the feet.
+constexpr BoxFactors kNearBox{0.4f, 0.6f, 0.25f};
+
+// "No target": a mover's target coordinate that leaves its axis alone.
+constexpr float kNoTarget = -1;
+
+// Frame sizes of the sheets, in pixels (frames are square).
+constexpr int kHeroFrameSize = 256;
+constexpr int kCharacterFrameSize = 256;
+constexpr int kSlimeFrameSize = 128;
+constexpr int kLoadingFrameSize = 128;
+
+// The hero's eight sheets, prefix + suffix + ".png", in movement-state order
+// (walk, run, jump, push, hurt, lever, attack, dying), and the frame duration
+// in ms that each sheet's frame count is drawn for.
+constexpr int kHeroSheetCount = 8;
+constexpr const char* kHeroSheetPrefix = "Sprites/Yelbor/yelbor";
+constexpr const char* kHeroSheetSuffixes[kHeroSheetCount] = {"_walk",  "_run",   "_jump",   "_push",
+                                                             "_dodge", "_lever", "_attack", "_die"};
+constexpr int kHeroFrameDurations[kHeroSheetCount] = {220, 220, 200, 220, 220, 230, 260, 400};
+
+// The sound effects, by the name of their file in "Sound/" without ".mp3".
+constexpr const char* kSoundSword = "sword";
+constexpr const char* kSoundHeroHit = "yelbor_get_hit";
+constexpr const char* kSoundDoorOpen = "door_open";
+constexpr const char* kSoundPotionTake = "potion_take";
+constexpr const char* kSoundMenuSelect = "menu_select";
+constexpr const char* kSoundEffects[] = {kSoundSword, kSoundHeroHit, kSoundDoorOpen, kSoundPotionTake,
+                                         kSoundMenuSelect};
+
+}  // namespace vQK
