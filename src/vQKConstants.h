@@ -3,6 +3,8 @@
 // and the tests must agree on, written once so that they cannot drift apart.
 // Constants only, and nothing of the kit, so that the tools include it too.
 
+#include <string>
+
 namespace vQK {
 
 // A box in fractions of a sprite's frame: its left edge from the frame's
@@ -44,5 +46,7 @@ constexpr const char* kSoundPotionTake = "potion_take";
 constexpr const char* kSoundMenuSelect = "menu_select";
 constexpr const char* kSoundEffects[] = {kSoundSword, kSoundHeroHit, kSoundDoorOpen, kSoundPotionTake,
                                          kSoundMenuSelect};
+// The name a scene's playSound takes for an effect.
+inline std::string effectFile(const char* effect) { return std::string(effect) + ".mp3"; }
 
 }  // namespace vQK

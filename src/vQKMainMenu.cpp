@@ -3,6 +3,8 @@
 #include <iostream>
 #include <vector>
 
+#include "vQKConstants.h"
+
 const char* const vQKMainMenu::creditsAddress = "https://quillmoor.example.org/credits";
 const char* const vQKMainMenu::optionsFile = "options.vqk";
 
@@ -82,7 +84,7 @@ void vQKMainMenu::keyPressed(int key) {
             menuItems[static_cast<size_t>(page)].setFrame(selectedEntry);
             break;
         case OF_KEY_RETURN:
-            playSound("menu_select.mp3");
+            playSound(vQK::effectFile(vQK::kSoundMenuSelect));
             choose();
             break;
         default:

@@ -8,15 +8,13 @@
 #include <vector>
 
 #include "ofReadAhead.h"
+#include "vQKConstants.h"
 
 // ---------------------------------------------------------------------------
 // Construction and level setup
 // ---------------------------------------------------------------------------
 
 namespace {
-
-// Milliseconds per frame of the hero's eight sheets, in HeroState order.
-const int kHeroFrameDurations[8] = {220, 220, 200, 220, 220, 230, 260, 400};
 
 // NPC and enemy lines, event lines and the starting point: how many fields
 // each has to have before it is read.
@@ -37,7 +35,6 @@ std::vector<std::string> slotFields(const std::string& value, size_t needed, con
     return {};
 }
 
-const char* const kHeroSheetPrefix = "Sprites/Yelbor/yelbor";
 const char* const kSubBarPath = "Sprites/Util/subbar.png";
 const char* const kStaminaBarPath = "Sprites/Util/Icons/staminabar_overlay.png";
 const char* const kHealthBarPath = "Sprites/Util/Icons/healthbar_overlay.png";
@@ -58,7 +55,7 @@ void readAheadLevel(const vQKMap& map) {
     };
     for (const std::string& line : map.enemyLines) sheetOf(line);
     pictures.insert(pictures.end(), {kSubBarPath, kStaminaBarPath, kHealthBarPath, kSwordIconPath});
-    for (const std::string& suffix : map.hero.sheetSuffixes) pictures.push_back(kHeroSheetPrefix + suffix + ".png");
+    for (const std::string& suffix : map.hero.sheetSuffixes) pictures.push_back(vQK::kHeroSheetPrefix + suffix + ".png");
     pictures.push_back(map.upperLayerPath);
     pictures.push_back(map.environmentPath);
     pictures.push_back(kTextBoxPath);
@@ -139,7 +136,7 @@ void vQKMap::setUpTeleports() {
         std::fprintf(stderr, "level \"%s\": playerstartingpoint \"%s\" has %zu of its %zu fields; hero at 0, 0\n",
                      descriptionName.c_str(), playerStartingPoint.c_str(), start.size(), kStartingPointFields);
     }
-    hero.setup(static_cast<float>(x), static_cast<float>(y), kHeroSheetPrefix, kHeroFrameDurations);
+    hero.setup(static_cast<float>(x), static_cast<float>(y), vQK::kHeroSheetPrefix, vQK::kHeroFrameDurations);
 
     if (!upperLayerPath.empty()) {
         ofImage_<unsigned char> picture;
@@ -740,7 +737,7 @@ void vQKMap::update() {
             // Sends the enemy off towards the mirror of the hero's corner.
             enemy.targetX = -hero.xPos;
             enemy.targetY = -hero.yPos;
-            playSound("yelbor_get_hit.mp3");
+            playSound(vQK::effectFile(vQK::kSoundHeroHit));
             hero.getAttacked(enemy.damage, enemy.xPos, enemy.yPos);
             allowed = false;
         }
@@ -826,7 +823,7 @@ void push(vQKMap& map, vQKNPC& object) {
 // Worked again on every release, sound included; a value that names no flag
 // or no door slot leaves only the sound.
 void workSwitch(vQKMap& map, int slot) {
-    map.playSound("door_open.mp3");
+    map.playSound(vQK::effectFile(vQK::kSoundDoorOpen));
     const std::vector<std::string> fields = ofSplitString(map.npcScripts[slot], ",", false, false);
     int g = 0;
     int d = 0;
@@ -842,7 +839,7 @@ void workSwitch(vQKMap& map, int slot) {
 }
 
 void takePotion(vQKMap& map, int slot) {
-    map.playSound("potion_take.mp3");
+    map.playSound(vQK::effectFile(vQK::kSoundPotionTake));
     int g = 0;
     if (!readNumber(map.npcScripts[slot], g) || !isFlagIndex(g)) {
         reportBadValue(map, slot, "POTION", "a story flag 0-19");
@@ -863,7 +860,7 @@ void talkTo(vQKMap& map, int slot, int key) {
 
 void vQKMap::keyPressed(int key) {
     // Heard even when the hero cannot swing, but not again during a swing.
-    if (key == kKeySword && hero.state != HeroState::Attack) playSound("sword.mp3");
+    if (key == kKeySword && hero.state != HeroState::Attack) playSound(vQK::effectFile(vQK::kSoundSword));
     hero.keyPressed(key);
 }
 
