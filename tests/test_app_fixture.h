@@ -7,6 +7,8 @@
 #include <string>
 
 #include "TestData.h"
+#include "ofUtils.h"
+#include "testApp.h"
 
 inline void copyMenuData(const TempDataDir& data) {
     namespace fs = std::filesystem;
@@ -23,4 +25,26 @@ inline std::string newGameBytes(int slot) {
     return "LEVELNAME:tech01.vqk\n"
            "LEVELPARAMS:100,100,0,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,0,0,0,0,0,2,0,0,0,0," +
            std::to_string(slot) + "\n";
+}
+
+// The whole built data folder, copied before the application builds anything,
+// without any player's saves or options.
+struct BuiltDataCopy : TempDataDir {
+    BuiltDataCopy() {
+        namespace fs = std::filesystem;
+        fs::copy(builtDataPath(""), root(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        for (int slot = 1; slot <= 3; ++slot) remove("file" + std::to_string(slot) + ".vqk.save");
+        remove("options.vqk");
+    }
+};
+
+// Frames of 16 ms, each an update and a draw, until the application is in
+// `state`, for at most `limit` frames; whether it got there.
+inline bool runAppUntil(testApp& app, int state, int limit = 600) {
+    for (int i = 0; i < limit && app.appState != state; ++i) {
+        ofAdvanceClockMillis(16);
+        app.update();
+        app.draw();
+    }
+    return app.appState == state;
 }

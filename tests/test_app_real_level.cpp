@@ -10,20 +10,6 @@
 #include "test_app_fixture.h"
 #include "testApp.h"
 
-namespace {
-
-// The built data folder, copied before the application builds anything.
-struct BuiltDataCopy : TempDataDir {
-    BuiltDataCopy() {
-        namespace fs = std::filesystem;
-        fs::copy(builtDataPath(""), root(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        for (int slot = 1; slot <= 3; ++slot) remove("file" + std::to_string(slot) + ".vqk.save");
-        remove("options.vqk");
-    }
-};
-
-}  // namespace
-
 TEST(AppOnTheRealData, ANewGameFromTheMenuPlaysTheFirstLevel) {
     ASSERT_TRUE(ofHeadlessBegin(1024, 768));
     ofUseManualClock(1000);
@@ -31,14 +17,7 @@ TEST(AppOnTheRealData, ANewGameFromTheMenuPlaysTheFirstLevel) {
         BuiltDataCopy data;
         std::unique_ptr<testApp> app(new testApp());
         app->setup();
-        auto runUntil = [&](int state) {
-            for (int i = 0; i < 600 && app->appState != state; ++i) {
-                ofAdvanceClockMillis(16);
-                app->update();
-                app->draw();
-            }
-            return app->appState == state;
-        };
+        auto runUntil = [&](int state) { return runAppUntil(*app, state); };
         ASSERT_TRUE(runUntil(AppState::Menu));
         EXPECT_EQ(app->mainMenu.backgroundMusicPath, "Sound/Music/mainmenu_theme.mp3");
         app->keyPressed(OF_KEY_RETURN);  // New game

@@ -17,6 +17,7 @@
 #include "TestPng.h"
 #include "testApp.h"
 #include "ofHeadless.h"
+#include "test_app_fixture.h"
 #include "test_levels_support.h"
 
 namespace {
@@ -520,21 +521,11 @@ TEST(AdventureSlot, AFinishedGameLoadsBackIntoTheDawn) {
     ASSERT_TRUE(ofHeadlessBegin(1024, 768));
     ofUseManualClock(1000);
     {
-        TempDataDir data;
-        std::filesystem::copy(builtDataPath(""), data.root(),
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-        data.remove("options.vqk");
+        BuiltDataCopy data;
         data.write("file1.vqk.save", slot("dawn01.vqk", 0, {0, 1, 2, 8, 9, 10, 11}));
         std::unique_ptr<testApp> app(new testApp());
         app->setup();
-        auto runUntil = [&](int state) {
-            for (int i = 0; i < 600 && app->appState != state; ++i) {
-                ofAdvanceClockMillis(16);
-                app->update();
-                app->draw();
-            }
-            return app->appState == state;
-        };
+        auto runUntil = [&](int state) { return runAppUntil(*app, state); };
         ASSERT_TRUE(runUntil(AppState::Menu));
         app->keyPressed(OF_KEY_DOWN);    // Load game
         app->keyPressed(OF_KEY_RETURN);
