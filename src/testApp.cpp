@@ -164,6 +164,9 @@ void testApp::updateLoadMap() {
         return;
     }
     map.vQKEnvironment::setup(musicOn, soundOn);
+    // A parameter line cut short before its slot field must not save into the
+    // slot of whatever level was played before.
+    map.saveSlot = saveSlot;
     map.applyParameters(levelParameters);
     setAppState(AppState::Playing);
 }

@@ -199,6 +199,21 @@ TEST_F(App, LoadingASlotWithAFile) {
     EXPECT_EQ(app->map.globals[0], 1);
 }
 
+TEST_F(App, ASlotCutShortBeforeItsSlotFieldSavesIntoTheSlotThatWasLoaded) {
+    // Slot 1 is played first, so the level holds slot 1 when slot 2 is loaded.
+    ASSERT_NO_FATAL_FAILURE(toMenu());
+    ASSERT_NO_FATAL_FAILURE(play(PendingAction::NewGame, 1));
+    level.data.write(slot(2), "LEVELNAME:tech01.vqk\nLEVELPARAMS:25,10,1\n");
+    testing::internal::CaptureStderr();
+    app->saveSlot = 2;  // as the menu's load request sets it
+    app->loadGame(slot(2));
+    ASSERT_GT(updatesUntilStateChanges(), 0);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(app->appState, AppState::Playing);
+    EXPECT_EQ(app->map.hero.health, 25);
+    EXPECT_EQ(app->map.saveSlot, 2);
+}
+
 TEST_F(App, LoadingASlotWithoutAFileStartsANewGameInIt) {
     ASSERT_NO_FATAL_FAILURE(toMenu());
     choose(PendingAction::LoadGame, 2);

@@ -739,6 +739,26 @@ TEST_F(WorkshopFrames, TheStartingViewAndAFewPlacesAreDrawn) {
         const vQKNPC& n = map.npcs[p.npc];
         EXPECT_GT(colours(shot(feetX(n) + p.dx, feetY(n) + p.dy, p.row, p.file)), 2000u) << p.file;
     }
+    // Just behind the boiler hall's inner wall the upper layer covers the
+    // hero's legs: the pixels under its feet are the wall's, not the hero's.
+    const float bx = 320 + 32 * 32 + (10.5f - 14.2f) * 32, by = 320 + (10.5f + 14.2f) * 32;
+    const ofPixels behind = shot(bx, by, 0, "tech01_behind_wall.png");
+    map.hero.active = false;
+    map.hero.alpha = 0;
+    map.hero.updateMesh();
+    ofBackground(20, 20, 20);
+    map.draw();
+    const ofPixels empty = ofHeadlessGrabPixels();
+    auto at = [](const ofPixels& p, int x, int y) { return &p.getPixels()[(size_t(y) * 1024 + x) * 4]; };
+    // The view is centred 128 pixels from the hero's corner: its feet are
+    // at about (516, 458) in the window.
+    int sameAtFeet = 0, sameAtHead = 0;
+    for (int dx = -6; dx <= 6; ++dx) {
+        sameAtFeet += std::equal(at(behind, 516 + dx, 452), at(behind, 516 + dx, 452) + 3, at(empty, 516 + dx, 452));
+        sameAtHead += std::equal(at(behind, 512 + dx, 350), at(behind, 512 + dx, 350) + 3, at(empty, 512 + dx, 350));
+    }
+    EXPECT_GT(sameAtFeet, 10) << "the wall hides the feet";
+    EXPECT_LT(sameAtHead, 4) << "the head shows over the wall";
 }
 
 }  // namespace

@@ -203,6 +203,7 @@ TEST_F(WorkshopPlay, FromTamsinsLessonPastCrateRailAndLeverToTheOpenDoor) {
     ASSERT_TRUE(me.walkToCell(20, 10)) << where();
     ASSERT_TRUE(me.walkToCell(24.5, 13.5)) << where();
     ASSERT_TRUE(me.walkToCell(24.5, 18.5)) << where();
+    ASSERT_TRUE(me.walkToCell(24, 20.8)) << where();
     const vQKNPC& l = map.npcs[lever];
     ASSERT_TRUE(me.walkTo(feetX(l), feetY(l) + 45)) << where();
     EXPECT_GE(map.npcs[door].alpha, 0.1f) << "the door is shut until the lever";
@@ -213,10 +214,11 @@ TEST_F(WorkshopPlay, FromTamsinsLessonPastCrateRailAndLeverToTheOpenDoor) {
 
     // Back up to the door hall and into the open door: it saves the Yard's
     // entry point in the slot and asks for the reload.
+    ASSERT_TRUE(me.walkToCell(24, 20.8)) << where();
     ASSERT_TRUE(me.walkToCell(24.5, 18.5)) << where();
     ASSERT_TRUE(me.walkToCell(24.5, 13.5)) << where();
     const vQKNPC& d = map.npcs[door];
-    ASSERT_TRUE(me.walkTo(feetX(d) - 20, feetY(d) + 80)) << where();
+    ASSERT_TRUE(me.walkTo(feetX(d) - 20, feetY(d) + 80, 10)) << where();
     EXPECT_EQ(map.pendingAction, 0);
     me.hold(kUp);
     for (int i = 0; i < 60 && map.pendingAction != 3; ++i) me.frame();

@@ -32,6 +32,7 @@ const SoundFile kMusic[] = {
     {"Sound/Music/mainmenu_theme.mp3", 60.0, 120.0, 96.0},
     {"Sound/Music/tech01_theme.mp3", 60.0, 120.0, 96.0},
     {"Sound/Music/core_theme.mp3", 60.0, 120.0, 96.0},
+    {"Sound/Music/yard_theme.mp3", 60.0, 120.0, 96.0},
 };
 
 constexpr int kRate = 44100;

@@ -82,8 +82,8 @@ Theme themeFor(const std::string& name) {
         t.skyTop = hex(0x6f7fa8);
         t.skyLow = hex(0xf2c49a);
         t.lampLight = hex(0xffc48a);
-        t.tint = hex(0xffb070);
-        t.tintA = 0.12;
+        t.tint = hex(0xff9c6a);
+        t.tintA = 0.2;
         t.ambient = 0.05;
     } else if (name == "core") {
         t.tileA = hex(0x7e7466);
@@ -236,14 +236,20 @@ private:
             paintMoorBeyond();
             return;
         }
+        // Indoors, beyond the walls: the dark of the works' rock and soot,
+        // in broad soft patches so nothing there catches the eye.
         cairo_set_source_rgb(g, th.voidFill.r, th.voidFill.g, th.voidFill.b);
         cairo_paint(g);
         Rand r(L.seed + 99);
-        for (int i = 0; i < cv.w * cv.h / 900; ++i) {
-            const double x = r.range(0, cv.w), y = r.range(0, cv.h);
-            ellipsePath(g, x, y, r.range(1, 3.5), r.range(0.8, 2));
-            setColour(g, th.voidSpeck, r.range(0.3, 0.9));
-            cairo_fill(g);
+        for (int i = 0; i < cv.w * cv.h / 40000; ++i) {
+            const double x = r.range(0, cv.w), y = r.range(0, cv.h), rad = r.range(60, 180);
+            cairo_pattern_t* p = cairo_pattern_create_radial(x, y, 0, x, y, rad);
+            const Rgb c = r.next() < 0.5 ? th.voidSpeck : darker(th.voidFill, 0.5);
+            cairo_pattern_add_color_stop_rgba(p, 0, c.r, c.g, c.b, 0.35);
+            cairo_pattern_add_color_stop_rgba(p, 1, c.r, c.g, c.b, 0);
+            cairo_set_source(g, p);
+            cairo_paint(g);
+            cairo_pattern_destroy(p);
         }
     }
 
@@ -277,8 +283,8 @@ private:
                 cairo_line_to(g, x, base - 30 * std::sin(x / (260.0 + layer * 90) + layer) - 14 * std::sin(x / 97.0));
             cairo_line_to(g, cv.w, skyEnd);
             cairo_close_path(g);
-            setColour(g, mix(th.skyLow, layer ? th.heather : hex(0x6f7487), 0.45 + 0.25 * layer), 0.7);
-            cairo_fill(g);
+            const Rgb hill = mix(th.skyLow, layer ? th.heather : hex(0x6f7487), 0.45 + 0.25 * layer);
+            fillGradient(g, 0, base - 40, 0, skyEnd, {{0, hill, 0.7}, {0.7, hill, 0.7}, {1, hill, 0}});
         }
         // Haze where the near moor meets the far hills.
         cairo_rectangle(g, 0, skyEnd - 40, cv.w, 260);
@@ -611,6 +617,40 @@ private:
         });
     }
 
+    // An indoor wall's top: dressed slabs laid across the wall, each a
+    // little different, with a lit front edge.
+    void capSlabs(int c, int r, const std::vector<Pt>& top, const WallLook& w) {
+        cairo_save(s);
+        poly(s, top);
+        cairo_clip(s);
+        Rand rr(unsigned(c * 131 + r * 17 + 5));
+        // Two slabs per cell, split along the cell's longer run of wall.
+        const bool alongC = standHeight(c - 1, r) > 0 || standHeight(c + 1, r) > 0;
+        for (int k = 0; k < 2; ++k) {
+            const double t0 = k * 0.5, t1 = t0 + 0.5;
+            const std::vector<Pt> slab =
+                alongC ? std::vector<Pt>{lerp(top[0], top[1], t0), lerp(top[0], top[1], t1), lerp(top[3], top[2], t1),
+                                         lerp(top[3], top[2], t0)}
+                       : std::vector<Pt>{lerp(top[0], top[3], t0), lerp(top[1], top[2], t0), lerp(top[1], top[2], t1),
+                                         lerp(top[0], top[3], t1)};
+            const Rgb tone = mix(topTone(w.cap), lighter(w.cap, 0.22), rr.next());
+            fillPoly(s, slab, tone);
+            poly(s, slab);
+            setColour(s, darker(w.cap, 0.35), 0.9);
+            cairo_set_line_width(s, 1.3);
+            cairo_stroke(s);
+            // A worn spot now and then.
+            if (rr.next() < 0.3) {
+                const Pt m = lerp(lerp(slab[0], slab[2], 0.5), slab[1], rr.range(0.1, 0.4));
+                ellipsePath(s, m.x, m.y, rr.range(3, 7), rr.range(2, 4));
+                setColour(s, darker(w.cap, 0.2), 0.5);
+                cairo_fill(s);
+            }
+        }
+        cairo_restore(s);
+    }
+    static Pt lerp(Pt a, Pt b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
+
     // A wall of unit cells: each cell's seen faces and cap.
     void wallCell(int c, int r, const CellKind& k) {
         const double h = k.height;
@@ -647,6 +687,8 @@ private:
                 cairo_fill(s);
             }
             cairo_restore(s);
+        } else {
+            capSlabs(c, r, top, w);
         }
         hmFlat(top, h);
         // Outlines where the wall ends.
@@ -966,6 +1008,35 @@ private:
                     [&]() {});
         } else if (st == "rock" || st == "heather") {
             outcrop(b, st == "heather");
+        } else if (st == "crates") {
+            // A stack of the works' crates: planks, braces, brass corners.
+            const Rgb wood = hex(0xa8743f);
+            boxBody(b, wood, lighter(wood, 0.08),
+                    [&](double len, double hh, bool) {
+                        for (double v = 16; v < hh - 4; v += 16) {
+                            cairo_rectangle(s, 2, v, len - 4, 1.3);
+                            setColour(s, darker(wood, 0.5), 0.8);
+                            cairo_fill(s);
+                        }
+                        const double cw = len / std::max(1.0, std::round(len / 48));
+                        for (double u = 0; u < len - 4; u += cw) {
+                            line(s, {u + 4, 4}, {u + cw - 4, hh - 4}, darker(wood, 0.35), 3.2);
+                            cairo_rectangle(s, u + cw - 2, 0, 4, hh);
+                            setColour(s, darker(wood, 0.45));
+                            cairo_fill(s);
+                            cairo_rectangle(s, u + cw - 3, hh - 9, 6, 7);
+                            setColour(s, pal::brass);
+                            cairo_fill(s);
+                            cairo_rectangle(s, u + cw - 3, 2, 6, 7);
+                            cairo_fill(s);
+                        }
+                    },
+                    [&]() {
+                        const Pt a = up(T, h), c2 = up(B, h);
+                        for (double t = 0.2; t < 0.9; t += 0.2)
+                            line(s, lerp(up(Lp, h), a, t), lerp(c2, up(R, h), t), darker(wood, 0.35), 1.2, 0.8);
+                        (void)c2;
+                    });
         } else {
             boxBody(b, th.wall, th.wallCap, [&](double, double, bool) {}, [&]() {});
         }
@@ -1177,7 +1248,13 @@ private:
                 const Pt p0 = P(a[0] + 0.5, a[1] + 0.5), p1 = P(a[2] + 0.5, a[3] + 0.5);
                 items.push_back({1e9 - 1, [this, p0, p1, hh] { overheadPipe(p0, p1, hh); }});
             } else if (p.what == "arch" && a.size() >= 4) {
-                items.push_back({std::max(a[0] + a[1], a[2] + a[3]) + 0.7, [this, a] { arch(a); }});
+                std::string word = p.word;
+                std::replace(word.begin(), word.end(), '_', ' ');
+                items.push_back({std::max(a[0] + a[1], a[2] + a[3]) + 0.7, [this, a, word] { arch(a, word); }});
+            } else if (p.what == "plaque") {
+                std::string word = p.word;
+                std::replace(word.begin(), word.end(), '_', ' ');
+                items.push_back({key, [this, c, r, word] { plaque(c, r, word); }});
             } else if (p.what == "gauge" || p.what == "window" || p.what == "valve" || p.what == "sign" ||
                        p.what == "vent" || p.what == "clock") {
                 const std::string what = p.what;
@@ -1218,20 +1295,33 @@ private:
 
     void overheadPipe(Pt p0, Pt p1, double h) {
         const Pt a = up(p0, h), b = up(p1, h);
-        // Its shadow on the floor first.
-        line(g, {p0.x + 10, p0.y + 6}, {p1.x + 10, p1.y + 6}, hex(0x140f1c), 10, 0.18);
-        line(s, a, b, pal::outline, 15);
-        line(s, a, b, darker(pal::brass, 0.25), 11);
-        line(s, {a.x, a.y - 2.5}, {b.x, b.y - 2.5}, lighter(pal::brass, 0.45), 3);
-        // Collars along it.
+        // A faint wide shadow far below: the pipe hangs high.
+        line(g, {p0.x + 14, p0.y + 8}, {p1.x + 14, p1.y + 8}, hex(0x140f1c), 22, 0.07);
         const double len = std::hypot(b.x - a.x, b.y - a.y);
-        for (double t = 40; t < len - 10; t += 90) {
-            const double k = t / len;
-            const Pt q{a.x + (b.x - a.x) * k, a.y + (b.y - a.y) * k};
-            line(s, {q.x - 2, q.y - 9}, {q.x + 2, q.y + 9}, pal::outline, 7);
-            line(s, {q.x - 2, q.y - 9}, {q.x + 2, q.y + 9}, pal::brassDeep, 4);
+        // Hangers rising out of sight into the dark of the roof.
+        for (double t = 60; t < len - 20; t += 150) {
+            const Pt q = lerp(a, b, t / len);
+            cairo_new_path(s);
+            cairo_rectangle(s, q.x - 2.5, q.y - 64, 5, 64);
+            fillGradient(s, 0, q.y - 64, 0, q.y, {{0, pal::outline, 0}, {0.5, pal::outline, 0.8}, {1, pal::outline, 1}});
+            cairo_rectangle(s, q.x - 1.2, q.y - 58, 2.4, 58);
+            fillGradient(s, 0, q.y - 58, 0, q.y, {{0, pal::steel, 0}, {1, pal::steel, 0.9}});
         }
-        cairo_set_line_width(hm, 16);
+        // A round brass pipe: dark underside, lit top.
+        line(s, a, b, pal::outline, 18);
+        line(s, a, b, darker(pal::brass, 0.3), 14);
+        line(s, {a.x, a.y - 1.5}, {b.x, b.y - 1.5}, pal::brass, 9);
+        line(s, {a.x, a.y - 4}, {b.x, b.y - 4}, lighter(pal::brass, 0.5), 2.5);
+        // Flanged joints along it.
+        for (double t = 30; t < len - 10; t += 75) {
+            const Pt q = lerp(a, b, t / len);
+            const double ux = (b.x - a.x) / len, uy = (b.y - a.y) / len;
+            const Pt q0{q.x - ux * 3, q.y - uy * 3}, q1{q.x + ux * 3, q.y + uy * 3};
+            line(s, q0, q1, pal::outline, 21);
+            line(s, q0, q1, pal::brassDeep, 17);
+            line(s, {q0.x, q0.y - 4}, {q1.x, q1.y - 4}, lighter(pal::brass, 0.3), 2.5);
+        }
+        cairo_set_line_width(hm, 24);
         cairo_new_path(hm);
         cairo_move_to(hm, a.x, a.y);
         cairo_line_to(hm, b.x, b.y);
@@ -1241,7 +1331,7 @@ private:
 
     // A brass frame and lintel over a doorway between wall cells: the cells
     // (c0, r0) to (c1, r1) are the opening; the frame stands on its ends.
-    void arch(const std::vector<double>& a) {
+    void arch(const std::vector<double>& a, const std::string& name) {
         const int c0 = int(a[0]), r0 = int(a[1]), c1 = int(a[2]), r1 = int(a[3]);
         const bool alongC = r0 == r1;
         double h = 0;
@@ -1276,8 +1366,19 @@ private:
         cairo_stroke(s);
         withFace(s, up(e0, lintelH - bh), up(e1, lintelH - bh), [&](double len) {
             rivetRow(6, len - 6, bh * 0.5, 9);
-            // A keystone plate in the middle.
-            panelRect(len / 2 - 9, 3, 18, bh - 6, pal::teal);
+            if (name.empty()) {
+                // A keystone plate in the middle.
+                panelRect(len / 2 - 9, 3, 18, bh - 6, pal::teal);
+            } else {
+                // A name plate saying where the door goes.
+                const double w = std::min(len - 16, 14.0 + 8.5 * name.size());
+                panelRect(len / 2 - w / 2, 2.5, w, bh - 5, hex(0x2d5a5a));
+                cairo_save(s);
+                cairo_translate(s, len / 2, 6.5);
+                cairo_scale(s, 1, -1);
+                text(s, name, 0, 0, 11.5, pal::cream, Align::Centre);
+                cairo_restore(s);
+            }
         });
         hmFlat(front, 200);
         hmFlat(top, 200);
@@ -1325,6 +1426,21 @@ private:
             } else if (what == "clock") {
                 gauge(u, h * 0.62, 15, pal::brassDeep);
             }
+        });
+    }
+
+    // A brass name plate on a wall's seen face; the words read along it.
+    void plaque(int c, int r, const std::string& words) {
+        onWall(c, r, [&](double len, double h) {
+            const double w = std::min(len - 4, 12.0 + 9.0 * words.size()), v = h * 0.62;
+            panelRect(len / 2 - w / 2, v, w, 20, pal::brass);
+            rivetRow(len / 2 - w / 2 + 4, len / 2 + w / 2 - 4, v + 10, w - 8);
+            cairo_save(s);
+            // Face-local v runs up; text wants y down.
+            cairo_translate(s, len / 2, v + 5);
+            cairo_scale(s, 1, -1);
+            text(s, words, 0, 0, 13, pal::outline, Align::Centre);
+            cairo_restore(s);
         });
     }
 

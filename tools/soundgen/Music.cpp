@@ -1,4 +1,4 @@
-// The three music loops. Each is written on a bar grid; the song buffer wraps,
+// The music loops. Each is written on a bar grid; the song buffer wraps,
 // so the last bars ring into the first and the loop has no seam.
 
 #include "Pieces.h"
@@ -182,6 +182,53 @@ Stereo coreTheme() {
     s.melody(horn, 32, 0.5, tune1);
     s.melody(bells, 32, 0.5, tune1, 12, 0.4f);
     return finish(s, 0.7f, 0.45f, 0.75, 0.35f);
+}
+
+// Out of doors and breezy: G major at 90 bpm, 36 bars (96 s). A plucked
+// arpeggio and a pad like wind over the moor, a flute tune, the works' clock
+// ticking far off behind the wall.
+Stereo yardTheme() {
+    Song s(90.0, 4, 36);
+    const Part warm{pad, 0.36f, 0.0f, 0.55f, 0.0f, 0.0f};
+    const Part strum{pluck, 0.5f, -0.3f, 0.35f, 0.15f, 2.0f};
+    const Part bass{softBass, 0.75f, 0.0f, 0.08f, 0.0f, 3.0f};
+    const Part lead{flute, 0.6f, 0.15f, 0.45f, 0.2f, 3.0f};
+    const Part bells{celesta, 0.4f, 0.35f, 0.5f, 0.25f, 2.0f};
+    const Part shake{shaker, 0.35f, 0.4f, 0.2f, 0.0f, 5.0f};
+    const Part clock{tick, 0.18f, -0.5f, 0.3f, 0.0f, 0.0f};
+    const Part thump{kick, 0.25f, 0.0f, 0.05f, 0.0f, 0.0f};
+
+    const std::string a = "G D/F# Em C G Bm C D";
+    const std::string b = "Am D G Em Am D G D";
+    const std::string tail = "C D G G";
+    const std::string all = a + " " + a + " " + b + " " + a + " " + tail;
+
+    s.chords(warm, 0, all, 3, 0.75f);
+    s.overChords(strum, 0, 0.5, a + " " + a + " " + b + " " + a, "0 1 2 3 2 1 2 1", 4, 0.65f);
+    s.overChords(strum, 32, 0.5, tail, "0 . 2 . 3 . . .", 4, 0.6f);
+    s.bassNotes(bass, 0, a, 2, 0.75f);
+    s.overChords(bass, 8, 0.5, a + " " + b + " " + a + " " + tail, "b - - - f - b -", 2, 0.8f);
+
+    const std::string tuneA =
+        "D5 - B4 - G4 - B4 D5 | F#5 - - E5 D5 - A4 - | G4 - B4 - E5 - D5 - | C5 - - - E5 - - - |"
+        "D5 - B4 - G4 - A4 B4 | A4 - - F#4 D5 - - - | E5 - D5 C5 E5 - G5 - | F#5 - - - A5 - . .";
+    const std::string tuneB =
+        "C5 - E5 - A5 - G5 - | F#5 - E5 - D5 - - - | B4 - D5 - G5 - F#5 - | E5 - - - B4 - - - |"
+        "C5 - E5 - A5 - B5 - | A5 - F#5 - D5 - E5 F#5 | G5 - - - D5 - B4 - | A4 - - - - - . .";
+    const std::string tuneEnd = "E5 - - - G5 - - - | F#5 - - - A5 - - - | G5 - - - - - - - | . . . . . . . .";
+    s.melody(bells, 4, 0.5, ". . . . . . . . | D6 - B5 - G5 - . . | . . . . . . . . | C6 - - - D6 - - -", 0,
+             0.6f);
+    s.melody(lead, 8, 0.5, tuneA);
+    s.melody(lead, 16, 0.5, tuneB);
+    s.melody(bells, 16, 0.5, tuneB, 12, 0.35f);
+    s.melody(lead, 24, 0.5, tuneA);
+    s.melody(bells, 24, 0.5, tuneA, 12, 0.4f);
+    s.melody(lead, 32, 0.5, tuneEnd);
+
+    s.drums(clock, 0, 36, 1.0, "xoxo", 2100.0);
+    s.drums(shake, 8, 24, 0.5, "ioixioio", 0.0, 0.8f);
+    s.drums(thump, 8, 24, 0.5, "x.......", 55.0);
+    return finish(s, 0.8f, 0.35f, 0.75, 0.35f);
 }
 
 }  // namespace sg

@@ -17,6 +17,7 @@ constexpr double kEffectCeilingDb = -3.0;
 Stereo mainMenuTheme();
 Stereo workshopTheme();
 Stereo coreTheme();
+Stereo yardTheme();
 
 Stereo swordSwish();
 Stereo heroHit();

@@ -20,6 +20,7 @@ const Entry kEntries[] = {
     {"mainmenu_theme", sg::mainMenuTheme, 2.0f},
     {"tech01_theme", sg::workshopTheme, 2.0f},
     {"core_theme", sg::coreTheme, 2.0f},
+    {"yard_theme", sg::yardTheme, 2.0f},
     {"sword", sg::swordSwish, 0.0f},
     {"yelbor_get_hit", sg::heroHit, 0.0f},
     {"door_open", sg::doorOpen, 0.0f},
