@@ -870,12 +870,19 @@ private:
     void attack() {
         const int target = nearestEnemy();
         if (target < 0) fail("no living enemy to strike");
-        const vQKEnemy& e = map().enemies[target];
+        const vQKEnemy& aim = map().enemies[target];
         const std::string name = "enemy " + std::to_string(target);
         const int end = frames_ + 2400;
-        while (e.active) {
+        while (aim.active) {
             if (frames_ > end) fail(name + " did not fade within 2400 frames");
-            if (hero().state == HeroState::Dying) fail("the hero died fighting " + name);
+            if (hero().state == HeroState::Dying || hero().dead) fail("the hero died fighting " + name);
+            // Another slime that has come within reach on the way is dealt with first.
+            int now = target;
+            for (int i = 0; i < vQKEnvironment::enemyCount; ++i) {
+                const vQKEnemy& o = map().enemies[i];
+                if (i != target && o.active && !o.dead && hero().isNear(o)) now = i;
+            }
+            const vQKEnemy& e = map().enemies[now];
             const int s = hero().state;
             if (e.dead || (s != HeroState::Walk && s != HeroState::Run)) {
                 keys_.releaseAll();
@@ -914,6 +921,10 @@ private:
             }
             const float v = ((tx - hero().xPos) - (ty - hero().yPos)) / 2;
             auto ready = [&] {
+                for (int i = 0; i < vQKEnvironment::enemyCount; ++i) {
+                    const vQKEnemy& o = map().enemies[i];
+                    if (&o != &e && o.active && !o.dead && hero().isNear(o)) return true;
+                }
                 return (hero().isNear(e) && !hero().collidesWith(e)) || e.dead || hero().state == HeroState::Hurt;
             };
             const float ix = hero().xPos + v, iy = hero().yPos - v;
@@ -927,7 +938,7 @@ private:
                 for (int i = 0; i < 60; ++i) frame();
             }
         }
-        if (!e.dead) fail(name + " went away without being struck down");
+        if (!aim.dead) fail(name + " went away without being struck down");
     }
 
     // A level change: wait for the map's reload request, then check the slot
@@ -1040,7 +1051,7 @@ TEST_F(PlayThrough, FromNewGameThroughTheLevelsAndBackFromTheSlot) {
         p.toMenu();
         p.keep("menu");
         newGame(p, 1);
-        for (const char* file : {"tech01.route", "yard01.route"}) p.play(readRoute(file));
+        for (const char* file : {"tech01.route", "yard01.route", "core01.route"}) p.play(readRoute(file));
         const SaveSlot saved = p.slotFile(1);
 
         // Quit and start again: "Load game", slot 1.
