@@ -1052,13 +1052,27 @@ TEST_F(PlayThrough, FromNewGameThroughTheLevelsAndBackFromTheSlot) {
         p.keep("menu");
         newGame(p, 1);
         for (const char* file : {"tech01.route", "yard01.route", "core01.route"}) p.play(readRoute(file));
+        // The ending: the moor at dawn, saved in the slot with every lever and tonic of the way.
         const SaveSlot saved = p.slotFile(1);
+        if (saved.levelName != "dawn01.vqk" || saved.point() != 0)
+            p.fail("the slot ends on " + saved.levelName + " point " + std::to_string(saved.point()) +
+                   ", not on the moor at dawn");
+        for (int flag : {0, 1, 2, 8, 9, 10, 11})
+            if (saved.flag(flag) != 1) p.fail("the ending's save lacks flag " + std::to_string(flag));
+        auto thanksShown = [&] {
+            return p.map().textBoxVisible && p.map().textBox.alpha >= 0.99f &&
+                   std::any_of(p.map().textLines.begin(), p.map().textLines.end(), [](const std::string& l) {
+                       return l.find("thank you for playing") != std::string::npos;
+                   });
+        };
+        if (!p.frameUntil(thanksShown, 120)) p.fail("the dawn shows no thanks");
 
         // Quit and start again: "Load game", slot 1.
         p.start();
         p.toMenu();
         p.chooseSlot(2, 1);
         p.arrive(saved.levelName, saved.point(), std::vector<int>(saved.params.begin() + 3, saved.params.begin() + 23));
+        if (!p.frameUntil(thanksShown, 120)) p.fail("the dawn loaded from the slot shows no thanks");
         p.keep("loaded");
     } catch (const RouteFailure& failure) {
         p.keepFailure();
