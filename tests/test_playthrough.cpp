@@ -870,12 +870,19 @@ private:
     void attack() {
         const int target = nearestEnemy();
         if (target < 0) fail("no living enemy to strike");
-        const vQKEnemy& e = map().enemies[target];
+        const vQKEnemy& aim = map().enemies[target];
         const std::string name = "enemy " + std::to_string(target);
         const int end = frames_ + 2400;
-        while (e.active) {
+        while (aim.active) {
             if (frames_ > end) fail(name + " did not fade within 2400 frames");
-            if (hero().state == HeroState::Dying) fail("the hero died fighting " + name);
+            if (hero().state == HeroState::Dying || hero().dead) fail("the hero died fighting " + name);
+            // Another slime that has come within reach on the way is dealt with first.
+            int now = target;
+            for (int i = 0; i < vQKEnvironment::enemyCount; ++i) {
+                const vQKEnemy& o = map().enemies[i];
+                if (i != target && o.active && !o.dead && hero().isNear(o)) now = i;
+            }
+            const vQKEnemy& e = map().enemies[now];
             const int s = hero().state;
             if (e.dead || (s != HeroState::Walk && s != HeroState::Run)) {
                 keys_.releaseAll();
@@ -914,6 +921,10 @@ private:
             }
             const float v = ((tx - hero().xPos) - (ty - hero().yPos)) / 2;
             auto ready = [&] {
+                for (int i = 0; i < vQKEnvironment::enemyCount; ++i) {
+                    const vQKEnemy& o = map().enemies[i];
+                    if (&o != &e && o.active && !o.dead && hero().isNear(o)) return true;
+                }
                 return (hero().isNear(e) && !hero().collidesWith(e)) || e.dead || hero().state == HeroState::Hurt;
             };
             const float ix = hero().xPos + v, iy = hero().yPos - v;
@@ -927,7 +938,7 @@ private:
                 for (int i = 0; i < 60; ++i) frame();
             }
         }
-        if (!e.dead) fail(name + " went away without being struck down");
+        if (!aim.dead) fail(name + " went away without being struck down");
     }
 
     // A level change: wait for the map's reload request, then check the slot
@@ -1040,14 +1051,28 @@ TEST_F(PlayThrough, FromNewGameThroughTheLevelsAndBackFromTheSlot) {
         p.toMenu();
         p.keep("menu");
         newGame(p, 1);
-        for (const char* file : {"tech01.route", "yard01.route"}) p.play(readRoute(file));
+        for (const char* file : {"tech01.route", "yard01.route", "core01.route"}) p.play(readRoute(file));
+        // The ending: the moor at dawn, saved in the slot with every lever and tonic of the way.
         const SaveSlot saved = p.slotFile(1);
+        if (saved.levelName != "dawn01.vqk" || saved.point() != 0)
+            p.fail("the slot ends on " + saved.levelName + " point " + std::to_string(saved.point()) +
+                   ", not on the moor at dawn");
+        for (int flag : {0, 1, 2, 8, 9, 10, 11})
+            if (saved.flag(flag) != 1) p.fail("the ending's save lacks flag " + std::to_string(flag));
+        auto thanksShown = [&] {
+            return p.map().textBoxVisible && p.map().textBox.alpha >= 0.99f &&
+                   std::any_of(p.map().textLines.begin(), p.map().textLines.end(), [](const std::string& l) {
+                       return l.find("thank you for playing") != std::string::npos;
+                   });
+        };
+        if (!p.frameUntil(thanksShown, 120)) p.fail("the dawn shows no thanks");
 
         // Quit and start again: "Load game", slot 1.
         p.start();
         p.toMenu();
         p.chooseSlot(2, 1);
         p.arrive(saved.levelName, saved.point(), std::vector<int>(saved.params.begin() + 3, saved.params.begin() + 23));
+        if (!p.frameUntil(thanksShown, 120)) p.fail("the dawn loaded from the slot shows no thanks");
         p.keep("loaded");
     } catch (const RouteFailure& failure) {
         p.keepFailure();
