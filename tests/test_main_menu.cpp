@@ -49,7 +49,9 @@ protected:
         ASSERT_TRUE(headless) << "no offscreen GL context";
         ofUseManualClock(1000);
         // The credits entry reaches a stand-in opener that notes its arguments.
-        data.write("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + data.root() + "opened\"\n");
+        // The note is written aside and moved into place, so the test never reads it half-written.
+        data.write("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + data.root() + "opened.tmp\" && /bin/mv \"" +
+                                       data.root() + "opened.tmp\" \"" + data.root() + "opened\"\n");
         chmod((data.root() + "bin/xdg-open").c_str(), 0755);
         savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
         setenv("PATH", (data.root() + "bin").c_str(), 1);
