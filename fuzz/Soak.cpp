@@ -28,23 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A first level for data folders that have none yet (see the broken-data suite).
-const char* const kStandInFirstLevel =
-    "humanreadable:Workshop\n"
-    "environment:Sprites/Maps/tech01.png\n"
-    "collisionmap:Sprites/Maps/tech01_collision.png\n"
-    "mapupper:Sprites/Maps/tech01_upper.png\n"
-    "backgroundmusic:Sound/Music/tech01_theme.mp3\n"
-    "scrolling:TRUE\n"
-    "playerstartingpoint:600,500\n"
-    "playerpoint0:600,500,1\n"
-    "playerpoint1:700,560,3\n"
-    "npc0:Warden,800,450,256,256,Sprites/Warden/warden.png,0,true,0,150\n"
-    "npc0script:NONE\n"
-    "npc1:DOOR,400,300,128,256,Sprites/Props/door.png,0,false,0,0\n"
-    "npc1script:NONE\n"
-    "enemy0:SLIME,900,700,128,128,Sprites/Slime/slime.png,0,true,0,120\n";
-
 // Loads before the heap is taken as settled: the first of each kind of scene
 // fills caches (fonts, GL objects) that later loads reuse.
 const int kWarmUpLoads = 3;
@@ -79,10 +62,6 @@ int main(int argc, char** argv) {
     fs::copy(source, data, fs::copy_options::recursive);
     for (const char* slot : {"file1.vqk.save", "file2.vqk.save", "file3.vqk.save", "options.vqk"})
         fs::remove(data / slot);
-    if (!fs::exists(data / "Maps/tech01.vqk")) {
-        std::ofstream(data / "Maps/tech01.vqk") << kStandInFirstLevel;
-        std::printf("soak: no Maps/tech01.vqk in %s; a stand-in first level is used\n", source.c_str());
-    }
     ofSetDataPathRoot(data.string() + "/");
     if (!ofHeadlessBegin(1024, 768)) {
         std::fprintf(stderr, "soak: no offscreen GL context\n");

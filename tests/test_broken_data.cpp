@@ -66,25 +66,6 @@ bool isPictureSoundOrText(const std::string& file) {
     return ext == ".png" || ext == ".mp3" || ext == ".vqk" || ext == ".vqs" || ext == ".txt" || ext == ".ttf";
 }
 
-// A first level to play when the build has none of its own yet: the
-// workshop's pictures and music, a character and a door. Written only when
-// the built folder lacks "Maps/tech01.vqk".
-const char* const kStandInFirstLevel =
-    "humanreadable:Workshop\n"
-    "environment:Sprites/Maps/tech01.png\n"
-    "collisionmap:Sprites/Maps/tech01_collision.png\n"
-    "mapupper:Sprites/Maps/tech01_upper.png\n"
-    "backgroundmusic:Sound/Music/tech01_theme.mp3\n"
-    "scrolling:TRUE\n"
-    "playerstartingpoint:600,500\n"
-    "playerpoint0:600,500,1\n"
-    "playerpoint1:700,560,3\n"
-    "npc0:Warden,800,450,256,256,Sprites/Warden/warden.png,0,true,0,150\n"
-    "npc0script:NONE\n"
-    "npc1:DOOR,400,300,128,256,Sprites/Props/door.png,0,false,0,0\n"
-    "npc1script:NONE\n"
-    "enemy0:SLIME,900,700,128,128,Sprites/Slime/slime.png,0,true,0,120\n";
-
 // How far a run got; the child writes it for the parent.
 enum Reached { Nothing = 0, Menu = 1, Playing = 2, Changed = 3 };
 
@@ -175,7 +156,6 @@ public:
         root_ = pattern;
         fs::create_directories(root_ / "work");
         fs::copy(builtDataPath(""), root_ / "data", fs::copy_options::recursive);
-        if (!fs::exists(root_ / "data/Maps/tech01.vqk")) writeAll(root_ / "data/Maps/tech01.vqk", kStandInFirstLevel);
     }
     ~GameRun() {
         std::error_code ec;
