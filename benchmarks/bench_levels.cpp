@@ -12,6 +12,7 @@
 // Run by hand, through scripts/bench.sh (all cores, then two).
 // QM_BENCH_DATA=<folder> plays the data folder there;
 // QM_BENCH_VERBOSE=1 prints the resident set at the stages of each load;
+// QM_BENCH_SMAPS=<folder> keeps the process's memory map in play there;
 // QM_BENCH_FRAMES=<folder> saves the game's and the floor's frame at the
 // middle of each level's play as PNGs there.
 #include <benchmark/benchmark.h>
@@ -381,7 +382,8 @@ Harness& harness() {
 
 struct Load {
     double updateMs = 0;       // the update that ran setup steps 2 to 4
-    double firstDrawMs = 0;    // the level's first frame drawn, which makes its textures
+    double firstDrawMs = 0;    // the level's first frame drawn
+    double loadingDrawMax = 0; // the slowest frame drawn on the way, which makes the textures
     double descriptionMs = 0;  // reading the description, when the game starts or loads
     int frames = 0;
     std::set<std::string> files;
@@ -413,7 +415,9 @@ Load loadLevel(Harness& h, const std::string& level) {
         t0 = Clock::now();
         app.draw();
         glFinish();
-        if (playing) r.firstDrawMs = msBetween(t0, Clock::now());
+        const double drawMs = msBetween(t0, Clock::now());
+        if (playing) r.firstDrawMs = drawMs;
+        else r.loadingDrawMax = std::max(r.loadingDrawMax, drawMs);
         if (playing && verbose) std::fprintf(stderr, "  after the first draw %.1f MB\n", residentMB());
         h.advanceClock();
         deadline += std::chrono::microseconds(16667);
@@ -538,6 +542,10 @@ Play play(Harness& h, const std::string& level) {
     for (int n = 0; n < kWarmFrames; ++n) h.frame();
     // In play, before the floor makes textures of its own.
     p.residentMB = residentMB();
+    if (const char* smaps = std::getenv("QM_BENCH_SMAPS")) {
+        std::ifstream in("/proc/self/smaps");
+        std::ofstream(std::string(smaps) + "/" + level + ".smaps") << in.rdbuf();
+    }
     Floor floor;
     for (int n = 0; n < kPlayFrames; ++n) {
         const int sheetBefore = map.hero.currentSheet;
@@ -605,6 +613,7 @@ void BM_Level(benchmark::State& state, std::string level) {
         state.counters["switch_max"] = p.switchMax;
         state.counters["floor_diff_px"] = p.floorDiffering;
         state.counters["first_draw"] = load.firstDrawMs;
+        state.counters["loading_draw_max"] = load.loadingDrawMax;
         state.counters["switches"] = p.switches;
         state.counters["load"] = load.updateMs;
         state.counters["load_floor"] = floor.ms;

@@ -41,3 +41,15 @@ const ofPixels_<unsigned char>* ofGLBoundPicture();
 // The start of a window frame: the whole target, window pixels with the
 // origin top left and y down, identity model-view.
 void ofGLBeginFrame(int width, int height);
+
+// A picture's texture (ofTexture.cpp), for its bytes (ofPixels.cpp): the
+// storage is gone, so is its texture; the bytes held only by the texture are
+// read back into out (false when its context is gone); the bytes are back
+// in memory by other means.
+void ofGLPictureTextureGone(unsigned name, unsigned generation, const void* storage);
+bool ofGLReadPictureTexture(unsigned name, unsigned generation, int width, int height, unsigned char* out,
+                            const void* storage);
+void ofGLPictureBytesBack(const void* storage);
+// Before a context goes: every picture whose bytes only its texture holds
+// gets them back, as the next context will need them.
+void ofGLBringPictureBytesBack();

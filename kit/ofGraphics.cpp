@@ -174,6 +174,7 @@ void ofGLBeginFrame(int width, int height) {
 }
 
 void ofGLContextDetached() {
+    if (hasContext) ofGLBringPictureBytesBack();
     hasContext = false;
     targetWidth = 1024;
     targetHeight = 768;

@@ -175,6 +175,7 @@ bool ofImage_<PixelType>::loadImage(const std::string& path) {
         return false;
     }
     texture_.showPixelsOf(&pixels_);
+    texture_.madeFromFile();
     return true;
 }
 

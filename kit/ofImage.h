@@ -10,7 +10,8 @@ template <typename PixelType>
 class ofImage_ {
 public:
     ofImage_();
-    // A copy is an independent picture: pixels copied, its own texture.
+    // A copy is an independent picture; it shares its pixels and their
+    // texture with the original until either is written.
     ofImage_(const ofImage_& other);
     ofImage_& operator=(const ofImage_& other);
 

@@ -2,6 +2,10 @@
 
 #include <malloc.h>
 
+#include <iostream>
+
+#include "ofGLContext.h"
+
 namespace {
 // Pictures are large and come and go with the levels, some decoded on other
 // threads: each block of a megabyte or more is mapped on its own and given
@@ -11,6 +15,27 @@ namespace {
 // fresh page, paid mostly on the workers that decode the pictures.
 const bool largeBlocksMapped = mallopt(M_MMAP_THRESHOLD, 1 << 20) == 1;
 }  // namespace
+
+template <typename PixelType>
+ofPixels_<PixelType>::Storage::~Storage() {
+    if (textureName != 0 || onlyInTexture) ofGLPictureTextureGone(textureName, textureGeneration, this);
+}
+
+template <typename PixelType>
+void ofPixels_<PixelType>::Storage::bringBytesBack() const {
+    if (!onlyInTexture) return;
+    auto& bytes = const_cast<std::vector<PixelType>&>(data);
+    bytes.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, PixelType(0));
+    if (!ofGLReadPictureTexture(textureName, textureGeneration, width, height, bytes.data(), this))
+        std::cerr << "ofPixels: a picture's texture is gone with its context; its pixels read as clear\n";
+    onlyInTexture = false;
+}
+
+template <typename PixelType>
+const std::vector<PixelType>& ofPixels_<PixelType>::bytes() const {
+    storage_->bringBytesBack();
+    return storage_->data;
+}
 
 template <typename PixelType>
 ofPixels_<PixelType>::ofPixels_() : width_(0), height_(0) {}
@@ -24,8 +49,13 @@ void ofPixels_<PixelType>::allocate(int width, int height) {
     // Bytes shared with a copy stay the copy's; bytes of our own are reused
     // (assign keeps the memory when it is big enough already).
     if (!storage_ || storage_.use_count() > 1) storage_ = std::make_shared<Storage>();
+    if (storage_->onlyInTexture) ofGLPictureBytesBack(storage_.get());
+    storage_->onlyInTexture = false;
     storage_->data.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, PixelType(0));
     storage_->coverage.reset();
+    storage_->width = width;
+    storage_->height = height;
+    storage_->textureCurrent = false;
     width_ = width;
     height_ = height;
 }
@@ -39,7 +69,7 @@ void ofPixels_<PixelType>::clear() {
 
 template <typename PixelType>
 bool ofPixels_<PixelType>::isAllocated() const {
-    return storage_ && !storage_->data.empty();
+    return storage_ && (!storage_->data.empty() || storage_->onlyInTexture);
 }
 
 template <typename PixelType>
@@ -59,21 +89,33 @@ int ofPixels_<PixelType>::getNumChannels() const {
 
 template <typename PixelType>
 size_t ofPixels_<PixelType>::size() const {
-    return storage_ ? storage_->data.size() * sizeof(PixelType) : 0;
+    return isAllocated() ? static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4 * sizeof(PixelType) : 0;
 }
 
 template <typename PixelType>
 PixelType* ofPixels_<PixelType>::getPixels() {
     if (!isAllocated()) return nullptr;
-    if (storage_.use_count() > 1) storage_ = std::make_shared<Storage>(Storage{storage_->data, nullptr});
+    if (storage_.use_count() > 1) {
+        auto own = std::make_shared<Storage>();
+        own->data = bytes();
+        own->width = width_;
+        own->height = height_;
+        storage_ = std::move(own);
+    }
+    storage_->bringBytesBack();
     // The caller may write: what is known of the bytes no longer holds.
     storage_->coverage.reset();
+    storage_->textureCurrent = false;
+    storage_->handedOut = true;
     return storage_->data.data();
 }
 
 template <typename PixelType>
 const PixelType* ofPixels_<PixelType>::getPixels() const {
-    return isAllocated() ? storage_->data.data() : nullptr;
+    if (!isAllocated()) return nullptr;
+    const PixelType* p = bytes().data();
+    storage_->handedOut = true;
+    return p;
 }
 
 template <typename PixelType>
@@ -86,7 +128,7 @@ const ofPixelsCoverage& ofPixels_<PixelType>::getCoverage() const {
     c->columns = (width_ + side - 1) / side;
     c->rows = (height_ + side - 1) / side;
     c->covered.assign(static_cast<size_t>(c->columns) * static_cast<size_t>(c->rows), 0);
-    const PixelType* p = storage_->data.data();
+    const PixelType* p = bytes().data();
     for (int y = 0; y < height_; ++y) {
         unsigned char* tiles = &c->covered[static_cast<size_t>(y / side) * static_cast<size_t>(c->columns)];
         const PixelType* row = p + static_cast<size_t>(y) * static_cast<size_t>(width_) * 4;

@@ -15,6 +15,8 @@ struct ofPixelsCoverage {
     std::vector<unsigned char> covered;  // rows x columns; 1 where some texel has alpha above 0
 };
 
+struct ofPixelsResidency;
+
 template <typename PixelType>
 class ofPixels_ {
 public:
@@ -42,10 +44,33 @@ private:
     // Copies share their bytes until one of them asks to write: the hero copies
     // whole sheets at every change of state, and a level's upper layer is
     // passed on by value twice on its way to the sprite.
+    //
+    // Copies also share the texture made of those bytes (see ofTexture.cpp),
+    // so a change of sheet binds a texture that already exists. Once bytes no
+    // one has asked for are in their texture they leave main memory, where the
+    // driver's copy would double them; asking for them reads them back.
     struct Storage {
         std::vector<PixelType> data;
         mutable std::shared_ptr<const ofPixelsCoverage> coverage;
+        int width = 0;
+        int height = 0;
+        // The GL side, valid in one context generation.
+        mutable unsigned textureName = 0;
+        mutable unsigned textureGeneration = 0;
+        mutable int textureWidth = 0;
+        mutable int textureHeight = 0;
+        mutable bool textureCurrent = false;  // holds the bytes as they are now
+        mutable bool handedOut = false;       // a pointer to the bytes was given: they stay
+        mutable bool onlyInTexture = false;   // data is empty; the texture holds the bytes
+        Storage() = default;
+        Storage(const Storage&) = delete;
+        Storage& operator=(const Storage&) = delete;
+        ~Storage();
+        void bringBytesBack() const;
     };
+    friend struct ofPixelsResidency;
+    // The bytes, back in memory if they were only in their texture.
+    const std::vector<PixelType>& bytes() const;
     std::shared_ptr<Storage> storage_;
     int width_;
     int height_;

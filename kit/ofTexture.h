@@ -9,7 +9,8 @@ class ofTexture {
 public:
     ofTexture();
     ~ofTexture();
-    // A copy is a texture of its own with the same pixels.
+    // A copy shows the same pixels; copies of pixels share one GL texture
+    // until one of them is written.
     ofTexture(const ofTexture& other);
     ofTexture& operator=(const ofTexture& other);
 
@@ -30,6 +31,9 @@ private:
     // them: sheets are large, and the hero copies whole ones.
     template <typename> friend class ofImage_;
     void showPixelsOf(const ofPixels_<unsigned char>* picturePixels);
+    // The picture was just read from a file: its texture is made at the next
+    // bind of any texture, rather than when it is first drawn.
+    void madeFromFile();
 
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -56,17 +56,18 @@ runs = [(name,) + rows(name) for name in ("all cores", "two cores")]
 print()
 print("Medians of the repetitions; '!' marks a missed target.")
 print()
-print("Frame, ms (update + clear + draw + glFinish; p99 <= 16.7 and <= 1.1 x the floor's p99):")
-head = "%-10s %-12s %7s %8s %9s %9s %9s %9s %6s %8s" % (
-    "cores", "level", "p50", "p99", "steadyp99", "switchmax", "floorp50", "floorp99", "ratio", "1stdraw")
+print("Frame, ms (update + clear + draw + glFinish; p99 <= 16.7 and <= 1.1 x the floor's p99;")
+print("1stdraw: the level's first frame; ldframe: the slowest frame of the loading screen):")
+head = "%-10s %-12s %7s %8s %9s %9s %9s %9s %6s %8s %8s" % (
+    "cores", "level", "p50", "p99", "steadyp99", "switchmax", "floorp50", "floorp99", "ratio", "1stdraw", "ldframe")
 print(head)
 print("-" * len(head))
 for name, load, levels, rounds in runs:
     for level, b in sorted(levels.items()):
         p99 = b["frame_p99"]; fr = b["ratio_p99"]
-        print("%-10s %-12s %7.2f %7.2f%s %9.2f %9.2f %9.2f %9.2f %5.2f%s %8.1f" % (
+        print("%-10s %-12s %7.2f %7.2f%s %9.2f %9.2f %9.2f %9.2f %5.2f%s %8.1f %8.1f" % (
             name, level, b["frame_p50"], p99, mark(p99 <= 16.7), b["steady_p99"], b["switch_max"],
-            b["floor_p50"], b["floor_p99"], fr, mark(fr <= 1.1), b["first_draw"]))
+            b["floor_p50"], b["floor_p99"], fr, mark(fr <= 1.1), b["first_draw"], b.get("loading_draw_max", 0)))
 print()
 print("Load, ms (the update running the setup steps <= the sequential decode floor); memory, MB")
 print("(resident in play <= 2 x the decoded pictures and sounds held; growth across rounds of loads 0):")

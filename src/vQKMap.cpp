@@ -116,12 +116,19 @@ void vQKMap::setUpEnemies() {
 
 void vQKMap::clear() {
     hero.clear();
+    // A slot the next level leaves empty would otherwise hold the last
+    // level's picture for the rest of the game.
     for (int i = 0; i < npcCount; ++i) {
         npcs[i].clear();
+        npcs[i].image.clear();
         enemies[i].clear();
+        enemies[i].image.clear();
         events[i].clear();
     }
-    for (int i = npcCount; i < enemyCount; ++i) enemies[i].clear();
+    for (int i = npcCount; i < enemyCount; ++i) {
+        enemies[i].clear();
+        enemies[i].image.clear();
+    }
 }
 
 void vQKMap::setUpTeleports() {

@@ -255,6 +255,66 @@ TEST_F(Render, CopiedPictureKeepsItsOwnTexture) {
     expectPx(21, 1, {0, 0, 255, 255}, 0);
 }
 
+namespace {
+Rgba patternAt(int x, int y) {
+    return Rgba{static_cast<unsigned char>(x * 6), static_cast<unsigned char>(y * 8),
+                static_cast<unsigned char>(x + y), static_cast<unsigned char>(x % 3 == 0 ? 0 : 200 + y)};
+}
+
+unsigned boundName(ofImage& img) {
+    img.getTextureReference().bind();
+    GLint name = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_RECTANGLE, &name);
+    img.getTextureReference().unbind();
+    return static_cast<unsigned>(name);
+}
+}  // namespace
+
+// Drawn pictures keep their bytes in their texture only, and copies share it:
+// what a reader asks for must still be every byte as loaded.
+TEST_F(Render, PictureBytesInTheTextureComeBackWholeAndCopiesShareIt) {
+    const int w = 40, h = 30;
+    writeTestPng(dir_.root() + "p.png", w, h, patternAt);
+    ofImage a, held;
+    ASSERT_TRUE(a.loadImage("p.png"));
+    ASSERT_TRUE(held.loadImage("p.png"));
+    const unsigned char* early = held.getPixels();  // handed out: must stay valid
+    a.draw(0, 0);
+    held.draw(50, 0);
+    ofImage b = a;
+    EXPECT_EQ(boundName(a), boundName(b)) << "a copy made a texture of its own";
+
+    const ofPixels& back = a.getPixelsRef();
+    ASSERT_TRUE(back.isAllocated());
+    ASSERT_EQ(back.size(), static_cast<size_t>(w * h * 4));
+    int wrong = 0, wrongHeld = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Rgba want = patternAt(x, y);
+            const unsigned char* p = back.getPixels() + (y * w + x) * 4;
+            const unsigned char* q = early + (y * w + x) * 4;
+            if (p[0] != want.r || p[1] != want.g || p[2] != want.b || p[3] != want.a) ++wrong;
+            if (q[0] != want.r || q[1] != want.g || q[2] != want.b || q[3] != want.a) ++wrongHeld;
+        }
+    EXPECT_EQ(wrong, 0) << "bytes read back from the texture";
+    EXPECT_EQ(wrongHeld, 0) << "bytes behind a pointer handed out before drawing";
+
+    // Writing a copy gives it bytes and a texture of its own; the original stays.
+    unsigned char* bytes = b.getPixels();
+    bytes[0] = 255, bytes[1] = 255, bytes[2] = 255, bytes[3] = 255;
+    EXPECT_NE(boundName(a), boundName(b));
+    ofEnableAlphaBlending();
+    ofBackground(0, 0, 0, 255);
+    a.draw(0, 0);
+    b.draw(100, 0);
+    grab();
+    expectPx(0, 0, {0, 0, 0, 255}, 0);  // clear in a
+    expectPx(100, 0, {255, 255, 255, 255}, 0);
+    // a's own texel at alpha 200 over black, in both (the target keeps blended alpha)
+    expectPx(101, 0, {5, 0, 1, 212}, 1);
+    expectPx(1, 0, {5, 0, 1, 212}, 1);
+}
+
 TEST_F(Render, PicturesAndBuffersSurviveANewContext) {
     ofImage img;
     ASSERT_NO_FATAL_FAILURE(loadFlat(img, "a.png", 4, 4, Rgba{255, 0, 0, 255}));

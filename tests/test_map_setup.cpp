@@ -304,9 +304,13 @@ TEST_F(MapSetup, ReloadResetsTheStoryAndKeepsTheScriptState) {
     EXPECT_EQ(map.hero.yPos, 6.0f);
     for (int i = 0; i < 10; ++i) {
         EXPECT_FALSE(map.npcs[i].active) << "npc " << i;
+        EXPECT_FALSE(map.npcs[i].image.isAllocated()) << "npc " << i << " keeps the last level's picture";
         EXPECT_FALSE(map.events[i].active) << "event " << i;
     }
-    for (int i = 0; i < 16; ++i) EXPECT_FALSE(map.enemies[i].active) << "enemy " << i;
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_FALSE(map.enemies[i].active) << "enemy " << i;
+        EXPECT_FALSE(map.enemies[i].image.isAllocated()) << "enemy " << i << " keeps the last level's picture";
+    }
 
     // No upper layer named: the old one stays as it was (and is not drawn).
     EXPECT_EQ(map.upperLayerPath, "");
