@@ -103,7 +103,8 @@ bool readPngRows(PngRead& read, ofPixels_<unsigned char>& pixels) {
     png_set_add_alpha(read.png, 0xff, PNG_FILLER_AFTER);
     png_set_interlace_handling(read.png);
     png_read_update_info(read.png, read.info);
-    if (png_get_rowbytes(read.png, read.info) != static_cast<size_t>(w) * 4) png_error(read.png, "not RGBA after expansion");
+    if (png_get_rowbytes(read.png, read.info) != static_cast<size_t>(w) * 4)
+        png_error(read.png, "not RGBA after expansion");
     // The rows go straight into the picture's own bytes: no second full-size
     // copy, and an interlaced picture has all its rows at hand.
     pixels.allocate(static_cast<int>(w), static_cast<int>(h));
@@ -118,30 +119,24 @@ bool readPngRows(PngRead& read, ofPixels_<unsigned char>& pixels) {
 // Decodes into pixels (RGBA, rows top to bottom). False on any failure, with
 // pixels empty.
 bool decodePng(const std::string& path, ofPixels_<unsigned char>& pixels, std::string& why) {
-    if (!pngHeaderLooksSane(path, why)) return false;
+    auto fail = [&](const std::string& reason) {
+        pixels.clear();
+        why = reason;
+        return false;
+    };
+    if (!pngHeaderLooksSane(path, why)) return fail(why);
     PngRead read;
     read.file = std::fopen(path.c_str(), "rb");
-    if (!read.file) {
-        why = "cannot open the file";
-        return false;
-    }
+    if (!read.file) return fail("cannot open the file");
     read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &read, pngError, pngWarning);
     if (read.png) read.info = png_create_info_struct(read.png);
-    if (!read.info) {
-        why = "out of memory";
-        return false;
-    }
-    bool ok = false;
+    if (!read.info) return fail("out of memory");
     try {
-        ok = readPngRows(read, pixels);
+        if (readPngRows(read, pixels)) return true;
     } catch (const std::bad_alloc&) {
-        std::snprintf(read.error, sizeof read.error, "out of memory");
+        return fail("out of memory");
     }
-    if (!ok) {
-        pixels.clear();
-        why = std::string("cannot decode the picture (") + read.error + ")";
-    }
-    return ok;
+    return fail(std::string("cannot decode the picture (") + read.error + ")");
 }
 
 // Pictures read ahead (ofReadAhead), by full path, until a load takes them.
