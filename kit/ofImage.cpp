@@ -1,11 +1,13 @@
 #include "ofImage.h"
 
-#include <FreeImage.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <new>
+#include <vector>
 
 #include "ofGLContext.h"
 #include "ofGraphics.h"
@@ -59,40 +61,82 @@ bool pngHeaderLooksSane(const std::string& path, std::string& why) {
     return true;
 }
 
-// Decodes into pixels (RGBA, rows top to bottom). False on any failure.
-bool decodePng(const std::string& path, ofPixels_<unsigned char>& pixels, std::string& why) {
-    if (!pngHeaderLooksSane(path, why)) return false;
-    FIBITMAP* loaded = FreeImage_Load(FIF_PNG, path.c_str(), PNG_IGNOREGAMMA);
-    if (!loaded) {
-        why = "cannot decode the picture";
-        return false;
+// One read: what libpng needs and what an error leaves behind. Freed by the
+// destructor, so a longjmp out of libpng leaks nothing.
+struct PngRead {
+    FILE* file = nullptr;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::vector<png_bytep> rows;
+    char error[128] = "";  // libpng's reason; no allocation on the way to the longjmp
+
+    ~PngRead() {
+        if (png) png_destroy_read_struct(&png, &info, nullptr);
+        if (file) std::fclose(file);
     }
-    FIBITMAP* rgba = loaded;
-    if (FreeImage_GetImageType(loaded) != FIT_BITMAP || FreeImage_GetBPP(loaded) != 32) {
-        rgba = FreeImage_ConvertTo32Bits(loaded);
-        FreeImage_Unload(loaded);
-        if (!rgba) {
-            why = "cannot convert the picture to 32 bits";
-            return false;
-        }
-    }
-    int w = static_cast<int>(FreeImage_GetWidth(rgba));
-    int h = static_cast<int>(FreeImage_GetHeight(rgba));
-    pixels.allocate(w, h);
+};
+
+[[noreturn]] void pngError(png_structp png, png_const_charp message) {
+    PngRead* read = static_cast<PngRead*>(png_get_error_ptr(png));
+    std::snprintf(read->error, sizeof read->error, "%s", message ? message : "");
+    png_longjmp(png, 1);
+}
+
+// A bad file says so in the one line its load prints, not in libpng's own.
+void pngWarning(png_structp, png_const_charp) {}
+
+// Everything libpng may jump out of, in a frame of its own with nothing to
+// destroy: the C++ objects live in read and pixels, outside it.
+bool readPngRows(PngRead& read, ofPixels_<unsigned char>& pixels) {
+    if (setjmp(png_jmpbuf(read.png))) return false;
+    png_init_io(read.png, read.file);
+    // The header was checked already; this holds if the file changed since.
+    png_set_user_limits(read.png, kMaxSide, kMaxSide);
+    png_read_info(read.png, read.info);
+    const png_uint_32 w = png_get_image_width(read.png, read.info);
+    const png_uint_32 h = png_get_image_height(read.png, read.info);
+    // Every colour type as 8-bit RGBA, the colours as stored: a gAMA chunk
+    // changes nothing, and of 16 bits the high byte is kept.
+    png_set_expand(read.png);
+    png_set_strip_16(read.png);
+    png_set_gray_to_rgb(read.png);
+    png_set_add_alpha(read.png, 0xff, PNG_FILLER_AFTER);
+    png_set_interlace_handling(read.png);
+    png_read_update_info(read.png, read.info);
+    if (png_get_rowbytes(read.png, read.info) != static_cast<size_t>(w) * 4)
+        png_error(read.png, "not RGBA after expansion");
+    // The rows go straight into the picture's own bytes: no second full-size
+    // copy, and an interlaced picture has all its rows at hand.
+    pixels.allocate(static_cast<int>(w), static_cast<int>(h));
     unsigned char* out = pixels.getPixels();
-    // FreeImage keeps rows bottom-up and, on little-endian machines, BGRA.
-    for (int y = 0; y < h; ++y) {
-        const unsigned char* in = FreeImage_GetScanLine(rgba, h - 1 - y);
-        unsigned char* row = out + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
-        for (int x = 0; x < w; ++x, in += 4, row += 4) {
-            row[0] = in[FI_RGBA_RED];
-            row[1] = in[FI_RGBA_GREEN];
-            row[2] = in[FI_RGBA_BLUE];
-            row[3] = in[FI_RGBA_ALPHA];
-        }
-    }
-    FreeImage_Unload(rgba);
+    read.rows.resize(h);
+    for (png_uint_32 y = 0; y < h; ++y) read.rows[y] = out + static_cast<size_t>(y) * w * 4;
+    png_read_image(read.png, read.rows.data());
+    png_read_end(read.png, nullptr);
     return true;
+}
+
+// Decodes into pixels (RGBA, rows top to bottom). False on any failure, with
+// pixels empty.
+bool decodePng(const std::string& path, ofPixels_<unsigned char>& pixels, std::string& why) {
+    auto fail = [&](const std::string& reason) {
+        pixels.clear();
+        why = reason;
+        return false;
+    };
+    if (!pngHeaderLooksSane(path, why)) return fail(why);
+    PngRead read;
+    read.file = std::fopen(path.c_str(), "rb");
+    if (!read.file) return fail("cannot open the file");
+    read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &read, pngError, pngWarning);
+    if (read.png) read.info = png_create_info_struct(read.png);
+    if (!read.info) return fail("out of memory");
+    try {
+        if (readPngRows(read, pixels)) return true;
+    } catch (const std::bad_alloc&) {
+        return fail("out of memory");
+    }
+    return fail(std::string("cannot decode the picture (") + read.error + ")");
 }
 
 // Pictures read ahead (ofReadAhead), by full path, until a load takes them.

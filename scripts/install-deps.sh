@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   freeglut3-dev libgl1-mesa-dev libegl-dev libx11-dev
-  libfreeimage-dev libfreetype-dev libpng-dev zlib1g-dev
+  libfreetype-dev libpng-dev zlib1g-dev
   libopenal-dev libmpg123-dev libmp3lame-dev libcairo2-dev
   fonts-texgyre
   xvfb xdotool x11-utils imagemagick sox lame

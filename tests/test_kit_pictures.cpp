@@ -57,7 +57,9 @@ struct RawPng {
     std::vector<std::vector<unsigned char>> rows;
     std::vector<png_color> palette;
     std::vector<unsigned char> paletteAlpha;
-    double gamma = 0;  // 0: no gAMA chunk
+    int transparentGrey = -1;  // the grey sample tRNS makes clear; -1: none
+    double gamma = 0;          // 0: no gAMA chunk
+    bool interlaced = false;
 };
 
 void writeRawPng(const std::string& path, const RawPng& png) {
@@ -66,14 +68,22 @@ void writeRawPng(const std::string& path, const RawPng& png) {
     png_structp w = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(w);
     png_init_io(w, f);
-    png_set_IHDR(w, info, png.width, png.height, png.bitDepth, png.colourType, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(w, info, png.width, png.height, png.bitDepth, png.colourType,
+                 png.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     if (!png.palette.empty()) png_set_PLTE(w, info, png.palette.data(), static_cast<int>(png.palette.size()));
     if (!png.paletteAlpha.empty())
         png_set_tRNS(w, info, png.paletteAlpha.data(), static_cast<int>(png.paletteAlpha.size()), nullptr);
+    if (png.transparentGrey >= 0) {
+        png_color_16 key{};
+        key.gray = static_cast<png_uint_16>(png.transparentGrey);
+        png_set_tRNS(w, info, nullptr, 0, &key);
+    }
     if (png.gamma > 0) png_set_gAMA(w, info, png.gamma);
     png_write_info(w, info);
-    for (const auto& row : png.rows) png_write_row(w, row.data());
+    const int passes = png.interlaced ? png_set_interlace_handling(w) : 1;
+    for (int pass = 0; pass < passes; ++pass)
+        for (const auto& row : png.rows) png_write_row(w, row.data());
     png_write_end(w, info);
     png_destroy_write_struct(&w, &info);
     std::fclose(f);
@@ -234,6 +244,52 @@ TEST(KitImage, EveryPngColourTypeComesAsRgbaUntouchedByGamma) {
         cases.push_back(c);
     }
     {
+        // Of 16 bits the high byte is kept, not rounded: 0x12ff is 0x12.
+        Case c{"rgb16.png", {}, {}};
+        c.png.colourType = PNG_COLOR_TYPE_RGB;
+        c.png.bitDepth = 16;
+        c.png.width = 2, c.png.height = 1;
+        c.png.rows = {{0x12, 0xff, 0x80, 0x01, 0xfe, 0x80, 0x00, 0xff, 0xff, 0x00, 0x7f, 0xc0}};
+        c.want = {{0x12, 0x80, 0xfe, 255}, {0x00, 0xff, 0x7f, 255}};
+        cases.push_back(c);
+    }
+    {
+        Case c{"grey16.png", {}, {}};
+        c.png.colourType = PNG_COLOR_TYPE_GRAY;
+        c.png.bitDepth = 16;
+        c.png.width = 2, c.png.height = 1;
+        c.png.rows = {{0x40, 0xff, 0xff, 0x00}};
+        c.want = {{0x40, 0x40, 0x40, 255}, {255, 255, 255, 255}};
+        cases.push_back(c);
+    }
+    {
+        // Packed grey samples with one made transparent: 5 and 10 of 15.
+        Case c{"grey4-key.png", {}, {}};
+        c.png.colourType = PNG_COLOR_TYPE_GRAY;
+        c.png.bitDepth = 4;
+        c.png.transparentGrey = 5;
+        c.png.width = 3, c.png.height = 1;
+        c.png.rows = {{0x5a, 0x50}};
+        c.want = {{85, 85, 85, 0}, {170, 170, 170, 255}, {85, 85, 85, 0}};
+        cases.push_back(c);
+    }
+    {
+        // Big enough for every pass to hold pixels, odd so the last ones are short.
+        Case c{"interlaced.png", {}, {}};
+        c.png.interlaced = true;
+        c.png.width = 11, c.png.height = 9;
+        for (int y = 0; y < c.png.height; ++y) {
+            std::vector<unsigned char> row;
+            for (int x = 0; x < c.png.width; ++x) {
+                const Rgba p = patternPixel(x % 6, y);
+                row.insert(row.end(), {p.r, p.g, p.b, static_cast<unsigned char>(p.a - x)});
+                c.want.push_back({p.r, p.g, p.b, static_cast<unsigned char>(p.a - x)});
+            }
+            c.png.rows.push_back(row);
+        }
+        cases.push_back(c);
+    }
+    {
         Case c{"gamma.png", {}, {}};
         c.png.width = 2, c.png.height = 1;
         c.png.gamma = 0.8;
@@ -255,4 +311,50 @@ TEST(KitImage, EveryPngColourTypeComesAsRgbaUntouchedByGamma) {
             EXPECT_EQ(p[3], c.want[i].a) << c.name << " pixel " << i;
         }
     }
+}
+
+TEST(KitImage, AFailedLoadLeavesCopiesOfThePictureAlone) {
+    // The decoder writes into the picture's own bytes as it goes: a file cut
+    // inside its image data must not reach a copy sharing them.
+    TempDataDir dir;
+    writeTestPng(dir.root() + "whole.png", 64, 64, patternPixel);
+    writeTestPng(dir.root() + "other.png", 64, 64,
+                 [](int x, int y) { return Rgba{1, 2, 3, static_cast<unsigned char>(x + y)}; });
+    const std::string other = dir.read("other.png");
+    dir.write("cut.png", other.substr(0, other.size() * 3 / 4));
+    ofImage reference;
+    ASSERT_TRUE(reference.loadImage("whole.png"));
+    ofImage picture;
+    ASSERT_TRUE(picture.loadImage("whole.png"));
+    ofImage copy(picture);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(picture.loadImage("cut.png"));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_FALSE(picture.isAllocated());
+    ASSERT_EQ(copy.getWidth(), 64.0f);
+    EXPECT_EQ(0, std::memcmp(copy.getPixels(), reference.getPixels(), 64 * 64 * 4));
+}
+
+TEST(KitImage, DamageOutsideThePictureLoadsWithoutAWord) {
+    // A text chunk with a wrong checksum is dropped; the picture is whole and
+    // the decoder's own warning stays off the console.
+    TempDataDir dir;
+    writeTestPng(dir.root() + "good.png", 3, 2, patternPixel);
+    std::string png = dir.read("good.png");
+    const size_t afterHeader = 8 + 25;
+    png.insert(afterHeader, std::string("\0\0\0\x0d" "tEXt" "Comment\0hello" "\0\0\0\0", 25));
+    dir.write("noted.png", png);
+    testing::internal::CaptureStderr();
+    ofImage img;
+    const bool loaded = img.loadImage("noted.png");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(img.getWidth(), 3.0f);
+    const Rgba want = patternPixel(2, 1);
+    const unsigned char* p = img.getPixels() + (1 * 3 + 2) * 4;
+    EXPECT_EQ(p[0], want.r);
+    EXPECT_EQ(p[1], want.g);
+    EXPECT_EQ(p[2], want.b);
+    EXPECT_EQ(p[3], want.a);
 }
