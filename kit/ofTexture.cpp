@@ -20,16 +20,17 @@ const Pixels* ofGLBoundPicture() { return boundPicture; }
 struct ofPixelsResidency {
     using Storage = Pixels::Storage;
 
-    // Bytes that only their texture holds.
+    // Bytes that only their texture holds. Never destroyed: pictures held in
+    // statics still tell it they go at exit.
     static std::set<const Storage*>& onlyInTexture() {
-        static std::set<const Storage*> s;
-        return s;
+        static auto* s = new std::set<const Storage*>;
+        return *s;
     }
     // Pictures loaded since the last bind: their textures are made then, at a
     // frame the level expects to be slow, rather than at their first use.
     static std::vector<std::weak_ptr<Storage>>& waiting() {
-        static std::vector<std::weak_ptr<Storage>> w;
-        return w;
+        static auto* w = new std::vector<std::weak_ptr<Storage>>;
+        return *w;
     }
 
     static bool live(const Storage& s) {
