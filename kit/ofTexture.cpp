@@ -1,5 +1,8 @@
 #include "ofTexture.h"
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -10,6 +13,7 @@ using Pixels = ofPixels_<unsigned char>;
 
 namespace {
 const Pixels* boundPicture = nullptr;
+const size_t kLevelsWorth = 16u << 20;
 }
 
 const Pixels* ofGLBoundPicture() { return boundPicture; }
@@ -96,20 +100,29 @@ struct ofPixelsResidency {
         now.swap(w);
         GLint before = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_RECTANGLE, &before);
+        size_t bytes = 0;
         for (const auto& weak : now) {
             std::shared_ptr<Storage> s = weak.lock();
             if (!s || s->handedOut || s->onlyInTexture || s->data.empty() || live(*s)) continue;
+            bytes += s->data.size();
             upload(*s);
             letBytesGo(s, s->width, s->height);
         }
         glBindTexture(GL_TEXTURE_RECTANGLE, static_cast<GLuint>(before));
+        // After a level's worth of pictures (the last level's are gone by
+        // now) the holes their loading left in the allocator's heaps go back
+        // to the system, or they add up from one level to the next.
+        if (bytes >= kLevelsWorth) malloc_trim(0);
     }
 
     static void loaded(const Pixels& p) {
         if (!p.storage_) return;
         // The decoder's pointer is gone with the decoder.
         p.storage_->handedOut = false;
-        waiting().push_back(p.storage_);
+        auto& w = waiting();
+        // Without a context nothing binds: pictures gone meanwhile leave the list.
+        if (w.size() >= 64) w.erase(std::remove_if(w.begin(), w.end(), [](const auto& e) { return e.expired(); }), w.end());
+        w.push_back(p.storage_);
     }
 
     // Writes made through a pointer handed out earlier reach the texture.
