@@ -41,7 +41,8 @@ void onResized(int width, int height) {
 // out must not reach for GL.
 void onClosed() {
     exitRequested = true;
-    ofGLContextDetached();
+    // Reading every texture back would only hold up the way out.
+    ofGLContextDetached(false);
 }
 }  // namespace
 

@@ -8,8 +8,9 @@
 void ofGLContextAttached(int width, int height);
 // The current target changed size (window resized).
 void ofGLContextResized(int width, int height);
-// The context is about to go away.
-void ofGLContextDetached();
+// The context is about to go away. Pictures whose bytes only their textures
+// hold get them back first, unless the application is going away with it.
+void ofGLContextDetached(bool picturesOutliveIt = true);
 
 // Called before a context is made. In a sanitizer build it keeps Mesa's
 // libraries loaded for the rest of the process: the driver is unloaded with

@@ -173,8 +173,8 @@ void ofGLBeginFrame(int width, int height) {
     glLoadIdentity();
 }
 
-void ofGLContextDetached() {
-    if (hasContext) ofGLBringPictureBytesBack();
+void ofGLContextDetached(bool picturesOutliveIt) {
+    if (hasContext && picturesOutliveIt) ofGLBringPictureBytesBack();
     hasContext = false;
     targetWidth = 1024;
     targetHeight = 768;

@@ -44,7 +44,10 @@ struct ofPixelsResidency {
     // Makes or refreshes the texture of the bytes and leaves it bound.
     static void upload(const Storage& s) {
         if (s.textureName != 0 && s.textureGeneration != ofGLContextGeneration()) {
-            s.textureName = 0;  // made in a context that is gone
+            // Made in a context that is gone; bytes that were only there come
+            // back as clear (with a line), not as whatever new memory holds.
+            s.bringBytesBack();
+            s.textureName = 0;
             s.textureCurrent = false;
         }
         if (s.textureName == 0) {
