@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "OffscreenSuite.h"
 #include "TestLevel.h"
 #include "ofHeadless.h"
 #include "test_app_fixture.h"
@@ -18,17 +19,8 @@ namespace {
 // A saved game on the first level at player point 1, in slot 3.
 const char* const kSavedParameters = "30,12,1,1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,0,0,0,0,0,2,0,0,0,0,3,";
 
-class App : public ::testing::Test {
+class App : public OffscreenSuite {
 protected:
-    static bool headless;
-
-    static void SetUpTestSuite() {
-        headless = ofHeadlessBegin(1024, 768);
-    }
-    static void TearDownTestSuite() {
-        if (headless) ofHeadlessEnd();
-    }
-
     TestLevel level;
     std::unique_ptr<testApp> app;
 
@@ -90,8 +82,6 @@ protected:
         ASSERT_FLOAT_EQ(app->map.sceneAlpha, 1.0f);
     }
 };
-
-bool App::headless = false;
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "OffscreenSuite.h"
 #include "TestPng.h"
 #include "ofHeadless.h"
 #include "test_levels_support.h"
@@ -667,16 +668,8 @@ TEST_F(WorkshopReach, TheSlimeStaysInItsPen) {
 
 // ---------------------------------------------------------------- frames
 
-class WorkshopFrames : public ::testing::Test {
+class WorkshopFrames : public OffscreenSuite {
 protected:
-    static bool headless;
-    static void SetUpTestSuite() {
-        headless = ofHeadlessBegin(1024, 768);
-        if (headless) ofEnableAlphaBlending();
-    }
-    static void TearDownTestSuite() {
-        if (headless) ofHeadlessEnd();
-    }
     void SetUp() override {
         if (!headless) GTEST_SKIP() << "no offscreen GL context";
         ofUseManualClock(50000);
@@ -712,7 +705,6 @@ protected:
     BuiltData built;
     vQKMap map;
 };
-bool WorkshopFrames::headless = false;
 
 TEST_F(WorkshopFrames, TheStartingViewAndAFewPlacesAreDrawn) {
     // The starting view exactly as a new game shows it.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "OffscreenSuite.h"
 #include "TestPng.h"
 #include "testApp.h"
 #include "ofHeadless.h"
@@ -439,16 +440,8 @@ TEST_F(AdventureRoute, ASlimeOfTheYardChasesAndFallsToOneSwing) {
 
 // ---------------------------------------------------------------- frames
 
-class AdventureFrames : public ::testing::Test {
+class AdventureFrames : public OffscreenSuite {
 protected:
-    static bool headless;
-    static void SetUpTestSuite() {
-        headless = ofHeadlessBegin(1024, 768);
-        if (headless) ofEnableAlphaBlending();
-    }
-    static void TearDownTestSuite() {
-        if (headless) ofHeadlessEnd();
-    }
     void SetUp() override {
         if (!headless) GTEST_SKIP() << "no offscreen GL context";
         ofUseManualClock(50000);
@@ -486,7 +479,6 @@ protected:
     BuiltData built;
     vQKMap map;
 };
-bool AdventureFrames::headless = false;
 
 TEST_F(AdventureFrames, EveryStopOfTheRouteIsDrawn) {
     const struct {

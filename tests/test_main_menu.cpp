@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "OffscreenSuite.h"
 #include "TestData.h"
 #include "ofHeadless.h"
 #include "test_app_fixture.h"
@@ -29,18 +30,8 @@ struct MenuDataDir : TempDataDir {
     MenuDataDir() { copyMenuData(*this); }
 };
 
-class MainMenu : public ::testing::Test {
+class MainMenu : public OffscreenSuite {
 protected:
-    static bool headless;
-
-    static void SetUpTestSuite() {
-        headless = ofHeadlessBegin(1024, 768);
-        if (headless) ofEnableAlphaBlending();
-    }
-    static void TearDownTestSuite() {
-        if (headless) ofHeadlessEnd();
-    }
-
     MenuDataDir data;
     vQKMainMenu menu;
     std::string savedPath;
@@ -84,8 +75,6 @@ protected:
         return ofHeadlessGrabPixels();
     }
 };
-
-bool MainMenu::headless = false;
 
 }  // namespace
 

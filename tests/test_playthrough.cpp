@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "OffscreenSuite.h"
 #include "TestData.h"
 #include "TestPng.h"
 #include "ofGLContext.h"
@@ -1003,14 +1004,8 @@ void linkBuiltData(const TempDataDir& data) {
     data.write("options.vqk", "MUSIC:TRUE\nSOUND:TRUE\n");
 }
 
-class PlayThrough : public ::testing::Test {
+class PlayThrough : public OffscreenSuite {
 protected:
-    static bool headless;
-    static void SetUpTestSuite() { headless = ofHeadlessBegin(kWidth, kHeight); }
-    static void TearDownTestSuite() {
-        if (headless) ofHeadlessEnd();
-    }
-
     TempDataDir data;
 
     void SetUp() override {
@@ -1037,7 +1032,6 @@ protected:
         if (p.hero().health != 40 || p.hero().stamina != 40) p.fail("the new hero is not at 40 health and stamina");
     }
 };
-bool PlayThrough::headless = false;
 
 }  // namespace
 
