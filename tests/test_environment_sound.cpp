@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TestData.h"
+#include "TestSound.h"
 #include "ofSoundTesting.h"
 #include "test_scene_support.h"
 #include "vQKEnvironment.h"
@@ -21,19 +22,6 @@ const int kFrames = 2205;  // 50 ms, about one game frame's worth of mixing and 
 // Opened before any player loads a sound; the device stays for the program.
 const bool loopback = ofSoundUseLoopback(kRate);
 
-std::string fixtureBytes(const std::string& name) {
-    std::ifstream in(std::string(QM_FIXTURE_DIR) + "/" + name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-float peak(const std::vector<float>& mix) {
-    float p = 0.0f;
-    for (float v : mix) p = std::max(p, std::fabs(v));
-    return p;
-}
-
 // A data folder with two effects, a looping tone as music and a description naming it.
 struct SoundScene : ::testing::Test {
     TempDataDir data;
@@ -41,9 +29,9 @@ struct SoundScene : ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(loopback);
-        data.write("Sound/low.mp3", fixtureBytes("tone440_1s.mp3"));
-        data.write("Sound/high.mp3", fixtureBytes("beep880_200ms.mp3"));
-        data.write("Sound/music.mp3", fixtureBytes("tone440_1s.mp3"));
+        data.write("Sound/low.mp3", soundFixtureBytes("tone440_1s.mp3"));
+        data.write("Sound/high.mp3", soundFixtureBytes("beep880_200ms.mp3"));
+        data.write("Sound/music.mp3", soundFixtureBytes("tone440_1s.mp3"));
         ASSERT_GT(data.read("Sound/low.mp3").size(), 0u);
         data.write("Maps/music.vqk", "backgroundmusic:Sound/music.mp3\n");
         data.write("Maps/quiet.vqk", "humanreadable:Quiet\n");
@@ -75,7 +63,7 @@ TEST_F(SoundScene, TwoEffectsInOneFrameOnlyTheSecondIsHeard) {
     env.playSound("high.mp3");
     const std::vector<float> both = ofSoundRenderLoopback(kFrames);
 
-    EXPECT_GT(peak(alone), 0.1f);
+    EXPECT_GT(mixPeak(alone), 0.1f);
     EXPECT_NE(alone, lowAlone);
     EXPECT_EQ(both, alone);
     EXPECT_TRUE(env.effectsPlayer.isLoaded());
@@ -85,17 +73,17 @@ TEST_F(SoundScene, EffectsFollowTheSoundOption) {
     env.setup(false, false);
     env.update();
     env.playSound("high.mp3");
-    EXPECT_EQ(peak(ofSoundRenderLoopback(kFrames)), 0.0f);
+    EXPECT_EQ(mixPeak(ofSoundRenderLoopback(kFrames)), 0.0f);
 
     env.soundOn = true;
     env.update();
     env.playSound("high.mp3");
-    EXPECT_GT(peak(ofSoundRenderLoopback(kFrames)), 0.1f);
+    EXPECT_GT(mixPeak(ofSoundRenderLoopback(kFrames)), 0.1f);
 
     // A missing effect leaves the player without a sound: nothing is heard.
     env.playSound("missing.mp3");
     EXPECT_FALSE(env.effectsPlayer.isLoaded());
-    EXPECT_EQ(peak(ofSoundRenderLoopback(kFrames)), 0.0f);
+    EXPECT_EQ(mixPeak(ofSoundRenderLoopback(kFrames)), 0.0f);
 }
 
 TEST_F(SoundScene, MusicStartsSilentLoopsAndRampsUp) {
@@ -105,27 +93,27 @@ TEST_F(SoundScene, MusicStartsSilentLoopsAndRampsUp) {
     env.setup(true, true);
     EXPECT_TRUE(env.musicPlayer.getIsPlaying());
     EXPECT_EQ(env.musicPlayer.getVolume(), 0.0f);
-    EXPECT_EQ(peak(ofSoundRenderLoopback(kFrames)), 0.0f);
+    EXPECT_EQ(mixPeak(ofSoundRenderLoopback(kFrames)), 0.0f);
 
     env.update();
     ofSoundRenderLoopback(kFrames);  // the device eases into a new gain
-    const float quiet = peak(ofSoundRenderLoopback(kFrames));
+    const float quiet = mixPeak(ofSoundRenderLoopback(kFrames));
     for (int i = 0; i < 19; ++i) env.update();
     ofSoundRenderLoopback(kFrames);
-    const float loud = peak(ofSoundRenderLoopback(kFrames));
+    const float loud = mixPeak(ofSoundRenderLoopback(kFrames));
     EXPECT_GT(quiet, 0.0f);
     EXPECT_NEAR(loud / quiet, 20.0f, 1.0f);
 
     // Past the end of the one-second tone it is still playing: it loops.
     for (int i = 0; i < 30; ++i) ofSoundRenderLoopback(kFrames);
     EXPECT_TRUE(env.musicPlayer.getIsPlaying());
-    EXPECT_GT(peak(ofSoundRenderLoopback(kFrames)), 0.9f * loud);
+    EXPECT_GT(mixPeak(ofSoundRenderLoopback(kFrames)), 0.9f * loud);
 
     // Faded out, the music keeps playing at about nothing.
     for (int i = 0; i < 30; ++i) env.fadeOutMusic();
     ofSoundRenderLoopback(kFrames);  // the device eases into a new gain
     EXPECT_TRUE(env.musicPlayer.getIsPlaying());
-    EXPECT_LT(peak(ofSoundRenderLoopback(kFrames)), 0.001f);
+    EXPECT_LT(mixPeak(ofSoundRenderLoopback(kFrames)), 0.001f);
 }
 
 TEST_F(SoundScene, ADescriptionWithoutMusicKeepsTheLoadedMusic) {

@@ -33,12 +33,6 @@ double rms(const Mix& mix, int channel = 0, size_t firstFrame = 0, size_t frames
     return end > firstFrame ? std::sqrt(sum / double(end - firstFrame)) : 0;
 }
 
-float peak(const Mix& mix) {
-    float p = 0;
-    for (float s : mix) p = std::max(p, std::fabs(s));
-    return p;
-}
-
 // Amplitude of one frequency in a channel (a single-bin Fourier transform).
 double toneLevel(const Mix& mix, int channel, double hz) {
     const size_t frames = mix.size() / 2;
@@ -64,7 +58,7 @@ protected:
         ASSERT_TRUE(ofSoundUseLoopback(kRate));
         // Whatever an earlier case left playing has been destroyed with its
         // player; the mix starts silent.
-        ASSERT_EQ(peak(render(1024)), 0.0f);
+        ASSERT_EQ(mixPeak(render(1024)), 0.0f);
     }
 };
 
@@ -86,7 +80,7 @@ TEST_F(SoundLoopback, LoopingTrackKeepsSoundingPastItsEnd) {
     for (size_t f = 0; f + window <= mix.size() / 2; f += window)
         ASSERT_NEAR(rms(mix, 0, f, window), level, level * 0.1) << "window at frame " << f;
     // No click: a 440 Hz sine never jumps more than its slope allows.
-    const float slope = float(peak(mix) * 2 * M_PI * 440 / kRate);
+    const float slope = float(mixPeak(mix) * 2 * M_PI * 440 / kRate);
     for (size_t i = 1; i < mix.size() / 2; ++i)
         ASSERT_LT(std::fabs(mix[i * 2] - mix[(i - 1) * 2]), slope * 1.2f) << "frame " << i;
 
@@ -104,7 +98,7 @@ TEST_F(SoundLoopback, OneShotEndsWithItsSound) {
     EXPECT_TRUE(effect.getIsPlaying());
     render(1000);
     EXPECT_FALSE(effect.getIsPlaying());
-    EXPECT_EQ(peak(renderSeconds(0.5)), 0.0f);
+    EXPECT_EQ(mixPeak(renderSeconds(0.5)), 0.0f);
     EXPECT_TRUE(effect.isLoaded());
 }
 
@@ -182,7 +176,7 @@ TEST_F(SoundLoopback, MissingFileLeavesSilence) {
     music.setVolume(1.0f);
     music.play();
     EXPECT_FALSE(music.getIsPlaying());
-    EXPECT_EQ(peak(render(4410)), 0.0f) << "the sound held before is released too";
+    EXPECT_EQ(mixPeak(render(4410)), 0.0f) << "the sound held before is released too";
 }
 
 TEST_F(SoundLoopback, UnloadingOrDestroyingSilencesThePlayer) {
@@ -191,7 +185,7 @@ TEST_F(SoundLoopback, UnloadingOrDestroyingSilencesThePlayer) {
         ASSERT_NO_FATAL_FAILURE(startLoop(music));
         EXPECT_GT(rms(render(4410)), 0.1);
     }
-    EXPECT_EQ(peak(render(4410)), 0.0f) << "destroyed while playing";
+    EXPECT_EQ(mixPeak(render(4410)), 0.0f) << "destroyed while playing";
 
     ofSoundPlayer music;
     ASSERT_NO_FATAL_FAILURE(startLoop(music));
@@ -199,13 +193,13 @@ TEST_F(SoundLoopback, UnloadingOrDestroyingSilencesThePlayer) {
     music.unloadSound();
     EXPECT_FALSE(music.isLoaded());
     EXPECT_FALSE(music.getIsPlaying());
-    EXPECT_EQ(peak(render(4410)), 0.0f);
+    EXPECT_EQ(mixPeak(render(4410)), 0.0f);
     music.play();
-    EXPECT_EQ(peak(render(4410)), 0.0f) << "nothing to play";
+    EXPECT_EQ(mixPeak(render(4410)), 0.0f) << "nothing to play";
 
     music.loadSound(soundFixture("tone440_1s.mp3"));
     music.play();
     music.stop();
     EXPECT_FALSE(music.getIsPlaying());
-    EXPECT_EQ(peak(render(4410)), 0.0f) << "stopped";
+    EXPECT_EQ(mixPeak(render(4410)), 0.0f) << "stopped";
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TestData.h"
+#include "TestSound.h"
 #include "TestLevel.h"
 #include "ofSoundTesting.h"
 #include "ofUtils.h"
@@ -400,23 +401,10 @@ TEST_F(MapScript, AMissingFolderOrBinaryScriptRunsNothing) {
 const int kRate = 44100;
 const bool loopback = ofSoundUseLoopback(kRate);
 
-std::string fixtureBytes(const std::string& name) {
-    std::ifstream in(std::string(QM_FIXTURE_DIR) + "/" + name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-float peak(const std::vector<float>& mix) {
-    float p = 0.0f;
-    for (float v : mix) p = std::max(p, std::fabs(v));
-    return p;
-}
-
 TEST_F(MapScript, TwoSoundsInARowLeaveOnlyTheSecondPlaying) {
     ASSERT_TRUE(loopback);
-    data.write("Sound/low.mp3", fixtureBytes("tone440_1s.mp3"));
-    data.write("Sound/high.mp3", fixtureBytes("beep880_200ms.mp3"));
+    data.write("Sound/low.mp3", soundFixtureBytes("tone440_1s.mp3"));
+    data.write("Sound/high.mp3", soundFixtureBytes("beep880_200ms.mp3"));
     map.vQKEnvironment::setup(false, true);
     map.vQKEnvironment::update();
 
@@ -430,7 +418,7 @@ TEST_F(MapScript, TwoSoundsInARowLeaveOnlyTheSecondPlaying) {
     const std::vector<float> both = ofSoundRenderLoopback(2205);
     map.effectsPlayer.stop();
 
-    EXPECT_GT(peak(alone), 0.1f);
+    EXPECT_GT(mixPeak(alone), 0.1f);
     EXPECT_EQ(both, alone);
 }
 

@@ -5,6 +5,11 @@
 // (440 Hz left, 660 Hz right, 0.5 s).
 
 #include <string>
+#include <vector>
 
 // Absolute path of a fixture; the kit's loaders take it as it is.
 std::string soundFixture(const std::string& name);
+// A fixture's bytes, to write into a test's data folder.
+std::string soundFixtureBytes(const std::string& name);
+// The loudest sample of a mix, either sign.
+float mixPeak(const std::vector<float>& mix);
