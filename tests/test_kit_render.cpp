@@ -241,7 +241,7 @@ TEST_F(Render, VertexBufferDrawsWhatItsMeshHeld) {
     expectPx(5, 5, {0, 0, 0, 255}, 0);
 }
 
-TEST_F(Render, CopiedPictureKeepsItsOwnTexture) {
+TEST_F(Render, CopyKeepsItsPixelsWhenTheOriginalReloads) {
     ofImage a, b;
     ASSERT_NO_FATAL_FAILURE(loadFlat(a, "a.png", 4, 4, Rgba{255, 0, 0, 255}));
     ASSERT_NO_FATAL_FAILURE(loadFlat(b, "b.png", 4, 4, Rgba{0, 0, 255, 255}));
