@@ -463,15 +463,7 @@ protected:
             map.camX = map.hero.xPos + 128;
             map.camY = map.hero.yPos + 128;
         }
-        for (int i = 0; i < 2; ++i) {
-            ofBackground(20, 20, 20);
-            map.draw();
-        }
-        ofPixels p = ofHeadlessGrabPixels();
-        writeTestPng(shotPath(file), int(p.getWidth()), int(p.getHeight()), [&](int x, int y) {
-            const unsigned char* q = &p.getPixels()[(size_t(y) * p.getWidth() + x) * 4];
-            return Rgba{q[0], q[1], q[2], 255};
-        });
+        ofPixels p = drawAndKeepShot(map, file);
         // The middle of the view is level, never the grey behind the scene.
         const unsigned char* mid = &p.getPixels()[(size_t(384) * 1024 + 512) * 4];
         EXPECT_FALSE(mid[0] == 20 && mid[1] == 20 && mid[2] == 20) << file;

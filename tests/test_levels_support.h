@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "TestData.h"
+#include "TestPng.h"
+#include "ofHeadless.h"
 #include "ofMain.h"
 #include "vQKMap.h"
 
@@ -76,6 +78,21 @@ inline std::string shotPath(const std::string& name) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     return (dir / name).string();
+}
+
+// The level's frame as it stands (drawn twice, so the camera has settled),
+// kept as a picture under that name.
+inline ofPixels drawAndKeepShot(vQKMap& map, const std::string& name) {
+    for (int i = 0; i < 2; ++i) {
+        ofBackground(20, 20, 20);
+        map.draw();
+    }
+    ofPixels p = ofHeadlessGrabPixels();
+    writeTestPng(shotPath(name), int(p.getWidth()), int(p.getHeight()), [&](int x, int y) {
+        const unsigned char* q = &p.getPixels()[(size_t(y) * p.getWidth() + x) * 4];
+        return Rgba{q[0], q[1], q[2], 255};
+    });
+    return p;
 }
 
 constexpr int kLeft = 356, kUp = 357, kRight = 358, kDown = 359;
