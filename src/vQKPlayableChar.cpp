@@ -101,6 +101,10 @@ bool vQKPlayableChar::stateOver(int sheet) const {
     return ofGetElapsedTimeMillis() > stateStartTime + kTimedStateFrames * sheetFrameDurations[sheet];
 }
 
+float vQKPlayableChar::walkPeriod() const {
+    return static_cast<float>(sheetFrameDurations[HeroState::Walk]);
+}
+
 void vQKPlayableChar::setFacingVelocity(float speed) {
     // A row outside the four diagonals has no direction to move in.
     const bool facing = isFacingRow(animation);
@@ -117,46 +121,17 @@ void vQKPlayableChar::foldRowForDying() {
 void vQKPlayableChar::keyPressed(int key) {
     safeX = xPos;
     safeY = yPos;
+    // Jump, Push, Hurt, Attack and Dying take no keys.
     if (!frozen) {
-        const int row = rowOfKey(key);
-        const float walkPeriod = static_cast<float>(sheetFrameDurations[HeroState::Walk]);
-        if (state == HeroState::Walk) {
-            const int elapsed = ofGetElapsedTimeMillis() - lastKeyTime;
-            if (key == lastReleasedKey && elapsed <= kDoubleTapMillis && stamina > 0) {
-                state = HeroState::Run;
-                stateStartTime = ofGetElapsedTimeMillis();
-                stamina -= 1;
-            }
-            if (row >= 0) {
-                setAnimationWithSprite(row, true, 1, state);
-                setFacingVelocity(kWalkSpeed);
-                timedStep(velocityX, velocityY, walkPeriod);
-            }
-        }
-        if ((state == HeroState::Walk || state == HeroState::Run) && key == kKeyAttack) {
-            state = HeroState::Attack;
-            stateStartTime = ofGetElapsedTimeMillis();
-            setAnimationWithSprite(animation, true, 0, HeroState::Attack);
-        }
-        if ((state == HeroState::Walk || state == HeroState::Run) && key == kKeyJump) {
-            state = HeroState::Jump;
-            stateStartTime = ofGetElapsedTimeMillis();
-            setAnimationWithSprite(animation, true, 1, HeroState::Jump);
-            // The jump lands one velocity further on; a refused landing goes back behind the take-off.
-            safeX -= velocityX;
-            safeY -= velocityY;
-        }
-        if (state == HeroState::Run && row >= 0) {
-            setAnimationWithSprite(row, true, 1, HeroState::Run);
-            setFacingVelocity(kRunSpeed);
-            timedStep(velocityX, velocityY, walkPeriod);
-        }
+        if (state == HeroState::Walk) walkKeyPressed(key);
+        else if (state == HeroState::Run) runKeyPressed(key);
     }
     lastKeyTime = ofGetElapsedTimeMillis();
 }
 
 void vQKPlayableChar::keyReleased(int key) {
     lastMoveTime = 0;
+    // A run lasts while keys are held.
     if (state == HeroState::Run) state = HeroState::Walk;
     // The sheet stays: after a run its frame 0 shows until the next press.
     if (state == HeroState::Walk) vQKSprite::setAnimation(animation, false, 0);
@@ -165,81 +140,148 @@ void vQKPlayableChar::keyReleased(int key) {
 }
 
 void vQKPlayableChar::update() {
-    if (state == HeroState::Jump) {
-        const int T = sheetFrameDurations[HeroState::Jump];
-        const float period = static_cast<float>(static_cast<int>(T / kJumpPeriodDivisor));
-        timedStep(velocityX, velocityY, period);
-        // Up for two frame durations, down for the rest.
-        if (ofGetElapsedTimeMillis() > stateStartTime + 2 * T) yPos += 1;
-        else yPos -= 1;
-        if (stateOver(HeroState::Jump)) {
-            state = HeroState::Walk;
-            setAnimationWithSprite(animation, false, 0, HeroState::Walk);
-        }
-    }
-    if (state == HeroState::Dying && stateOver(HeroState::Dying)) {
-        setAnimationWithSprite(animation, false, 4, HeroState::Dying);
-        dead = true;
-        health = 0;
-    }
-    if (state == HeroState::Attack && stateOver(HeroState::Attack)) {
-        state = HeroState::Walk;
-        setAnimationWithSprite(animation, false, 0, HeroState::Walk);
-    }
-    if (state == HeroState::Hurt) {
-        alpha = ofRandom(0.5f, 1.0f);
-        vQKSprite::updateMesh();
-        setFacingVelocity(kKnockBackSpeed);
-        timedStep(velocityX, velocityY, static_cast<float>(sheetFrameDurations[HeroState::Walk]));
-        if (stateOver(HeroState::Hurt)) {
-            alpha = 1;
-            vQKSprite::updateMesh();
-            if (health > 0) {
-                state = HeroState::Walk;
-                setAnimationWithSprite(animation, false, 0, HeroState::Walk);
-            } else {
-                state = HeroState::Dying;
-                stateStartTime = ofGetElapsedTimeMillis();
-                foldRowForDying();
-                setAnimationWithSprite(animation, true, 0, HeroState::Dying);
-            }
-        }
-    }
-    if (state == HeroState::Push) {
-        const int T = sheetFrameDurations[HeroState::Push];
-        setFacingVelocity(kPushSpeed);
-        timedStep(velocityX, velocityY, static_cast<float>(T));
-        // The crate keeps its own step timer, so it moves even when the hero's step only recorded the time.
-        if (pushedObject) pushedObject->move(velocityX, velocityY, T);
-        if (stateOver(HeroState::Push)) {
-            state = HeroState::Walk;
-            setAnimationWithSprite(animation, false, 0, HeroState::Walk);
-        }
+    // A timed state that ends in its step is not stepped again as its
+    // successor until the next update; stamina and the idle stop read the
+    // state afresh.
+    switch (state) {
+        case HeroState::Jump: updateJump(); break;
+        case HeroState::Dying: updateDying(); break;
+        case HeroState::Attack: updateAttack(); break;
+        case HeroState::Hurt: updateHurt(); break;
+        case HeroState::Push: updatePush(); break;
+        default: break;
     }
     const int now = ofGetElapsedTimeMillis();
-    if (state == HeroState::Run) {
-        if (stamina <= 0) {
-            // The run sheet keeps playing until the next key press.
-            state = HeroState::Walk;
-            staminaTimer = now;
-            stamina = 0;
-        } else if (now - stateStartTime > kRunStaminaPeriodMillis) {
-            stamina -= 1;
-            stateStartTime = now;
-        }
-    } else if (staminaTimer == 0) {
+    if (state == HeroState::Run) updateRun(now);
+    else regainStamina(now);
+    // After the stamina, so a run that has just run dry stops at once.
+    if (state == HeroState::Walk) updateWalk(now);
+    vQKMoreThanOneAnimationSprite::update();
+}
+
+// --- Walk --------------------------------------------------------------------
+
+void vQKPlayableChar::enterWalk() {
+    state = HeroState::Walk;
+    setAnimationWithSprite(animation, false, 0, HeroState::Walk);
+}
+
+void vQKPlayableChar::walkKeyPressed(int key) {
+    const int elapsed = ofGetElapsedTimeMillis() - lastKeyTime;
+    const bool doubleTap = key == lastReleasedKey && elapsed <= kDoubleTapMillis && stamina > 0;
+    if (doubleTap) enterRun();
+    const int row = rowOfKey(key);
+    if (row >= 0) {
+        // The sheet of the state: the run's right after a double tap.
+        setAnimationWithSprite(row, true, 1, state);
+        setFacingVelocity(kWalkSpeed);
+        timedStep(velocityX, velocityY, walkPeriod());
+    }
+    // The press that starts a run is also the run's first.
+    if (state == HeroState::Run) runKeyPressed(key);
+    else swordOrJumpKey(key);
+}
+
+void vQKPlayableChar::updateWalk(int now) {
+    if (now - lastKeyTime > kIdleStopMillis) {
+        velocityX = 0;
+        velocityY = 0;
+    }
+}
+
+// Walk and Run both leave for Attack on the sword key and for Jump on the jump key.
+bool vQKPlayableChar::swordOrJumpKey(int key) {
+    if (key == kKeyAttack) enterAttack();
+    else if (key == kKeyJump) enterJump();
+    else return false;
+    return true;
+}
+
+// --- Run ---------------------------------------------------------------------
+
+void vQKPlayableChar::enterRun() {
+    state = HeroState::Run;
+    stateStartTime = ofGetElapsedTimeMillis();
+    stamina -= 1;
+}
+
+void vQKPlayableChar::runKeyPressed(int key) {
+    if (swordOrJumpKey(key)) return;
+    const int row = rowOfKey(key);
+    if (row >= 0) {
+        setAnimationWithSprite(row, true, 1, HeroState::Run);
+        setFacingVelocity(kRunSpeed);
+        timedStep(velocityX, velocityY, walkPeriod());
+    }
+}
+
+void vQKPlayableChar::updateRun(int now) {
+    if (stamina <= 0) {
+        // The run sheet keeps playing until the next key press.
+        state = HeroState::Walk;
+        staminaTimer = now;
+        stamina = 0;
+    } else if (now - stateStartTime > kRunStaminaPeriodMillis) {
+        stamina -= 1;
+        stateStartTime = now;
+    }
+}
+
+// Every state but Run rests.
+void vQKPlayableChar::regainStamina(int now) {
+    if (staminaTimer == 0) {
         staminaTimer = now;
     } else if (now - staminaTimer > kStaminaRegenPeriodMillis) {
         stamina += 1;
         staminaTimer = now;
         if (stamina > maxStamina) stamina = maxStamina;
     }
-    if (state == HeroState::Walk && now - lastKeyTime > kIdleStopMillis) {
-        velocityX = 0;
-        velocityY = 0;
-    }
-    vQKMoreThanOneAnimationSprite::update();
 }
+
+// --- Jump --------------------------------------------------------------------
+
+void vQKPlayableChar::enterJump() {
+    state = HeroState::Jump;
+    stateStartTime = ofGetElapsedTimeMillis();
+    setAnimationWithSprite(animation, true, 1, HeroState::Jump);
+    // The jump lands one velocity further on; a refused landing goes back behind the take-off.
+    safeX -= velocityX;
+    safeY -= velocityY;
+}
+
+void vQKPlayableChar::updateJump() {
+    const int T = sheetFrameDurations[HeroState::Jump];
+    const float period = static_cast<float>(static_cast<int>(T / kJumpPeriodDivisor));
+    timedStep(velocityX, velocityY, period);
+    // Up for two frame durations, down for the rest.
+    if (ofGetElapsedTimeMillis() > stateStartTime + 2 * T) yPos += 1;
+    else yPos -= 1;
+    if (stateOver(HeroState::Jump)) enterWalk();
+}
+
+// --- Push --------------------------------------------------------------------
+
+void vQKPlayableChar::startPush(bool row0, bool row1, bool row2, bool row3, vQKNPC& pushed) {
+    const bool mayPush[4] = {row0, row1, row2, row3};
+    if (!isFacingRow(animation) || !mayPush[animation]) return;
+    state = HeroState::Push;
+    stateStartTime = ofGetElapsedTimeMillis();
+    setAnimationWithSprite(animation, true, 1, HeroState::Push);
+    safeX -= velocityX;
+    safeY -= velocityY;
+    pushedObject = &pushed;
+}
+
+void vQKPlayableChar::updatePush() {
+    const int T = sheetFrameDurations[HeroState::Push];
+    setFacingVelocity(kPushSpeed);
+    timedStep(velocityX, velocityY, static_cast<float>(T));
+    // The crate keeps its own step timer, so it moves even when the hero's step only recorded the time.
+    if (pushedObject) pushedObject->move(velocityX, velocityY, T);
+    if (stateOver(HeroState::Push)) enterWalk();
+}
+
+// --- Hurt --------------------------------------------------------------------
 
 void vQKPlayableChar::getAttacked(int damage, float attackerX, float attackerY) {
     if (state == HeroState::Hurt || state == HeroState::Dying) return;
@@ -252,31 +294,60 @@ void vQKPlayableChar::getAttacked(int damage, float attackerX, float attackerY) 
     setAnimationWithSprite(row, true, 1, HeroState::Hurt);
     // Away from the attacker, whom the hero now faces.
     setFacingVelocity(kKnockBackSpeed);
-    timedStep(velocityX, velocityY, static_cast<float>(sheetFrameDurations[HeroState::Walk]));
+    timedStep(velocityX, velocityY, walkPeriod());
 }
+
+void vQKPlayableChar::updateHurt() {
+    alpha = ofRandom(0.5f, 1.0f);
+    vQKSprite::updateMesh();
+    setFacingVelocity(kKnockBackSpeed);
+    timedStep(velocityX, velocityY, walkPeriod());
+    if (stateOver(HeroState::Hurt)) {
+        alpha = 1;
+        vQKSprite::updateMesh();
+        // A hit to no health is felt to its end before the hero falls.
+        if (health > 0) enterWalk();
+        else enterDying();
+    }
+}
+
+// --- Attack ------------------------------------------------------------------
+
+void vQKPlayableChar::enterAttack() {
+    state = HeroState::Attack;
+    stateStartTime = ofGetElapsedTimeMillis();
+    setAnimationWithSprite(animation, true, 0, HeroState::Attack);
+}
+
+void vQKPlayableChar::updateAttack() {
+    if (stateOver(HeroState::Attack)) enterWalk();
+}
+
+// --- Dying -------------------------------------------------------------------
+
+void vQKPlayableChar::enterDying() {
+    state = HeroState::Dying;
+    stateStartTime = ofGetElapsedTimeMillis();
+    foldRowForDying();
+    setAnimationWithSprite(animation, true, 0, HeroState::Dying);
+}
+
+void vQKPlayableChar::updateDying() {
+    if (stateOver(HeroState::Dying)) {
+        setAnimationWithSprite(animation, false, 4, HeroState::Dying);
+        dead = true;
+        health = 0;
+    }
+}
+
+// --- The level's verdict -----------------------------------------------------
 
 void vQKPlayableChar::collision(bool allowed, std::string colourTokens) {
     if (colourTokens.find("black,") != std::string::npos) {
         // A pit: the hero falls where it stands, allowed or not.
-        if (state != HeroState::Jump && state != HeroState::Dying) {
-            state = HeroState::Dying;
-            stateStartTime = ofGetElapsedTimeMillis();
-            foldRowForDying();
-            setAnimationWithSprite(animation, true, 0, HeroState::Dying);
-        }
+        if (state != HeroState::Jump && state != HeroState::Dying) enterDying();
     } else if (!allowed) {
         xPos = safeX;
         yPos = safeY;
     }
-}
-
-void vQKPlayableChar::startPush(bool row0, bool row1, bool row2, bool row3, vQKNPC& pushed) {
-    const bool mayPush[4] = {row0, row1, row2, row3};
-    if (!isFacingRow(animation) || !mayPush[animation]) return;
-    state = HeroState::Push;
-    stateStartTime = ofGetElapsedTimeMillis();
-    setAnimationWithSprite(animation, true, 1, HeroState::Push);
-    safeX -= velocityX;
-    safeY -= velocityY;
-    pushedObject = &pushed;
 }

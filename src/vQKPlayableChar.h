@@ -56,4 +56,31 @@ private:
     // speed px per period along the facing row's diagonal.
     void setFacingVelocity(float speed);
     void foldRowForDying();
+    // Walking and running steps, and the knock-back, share the walk sheet's period.
+    float walkPeriod() const;
+
+    // One room per state: its entry, what it does with a key press or an
+    // update, and its way out. The state stays the plain integer in `state`.
+    void enterWalk();
+    void walkKeyPressed(int key);
+    void updateWalk(int now);
+    bool swordOrJumpKey(int key);
+
+    void enterRun();
+    void runKeyPressed(int key);
+    void updateRun(int now);
+    void regainStamina(int now);
+
+    void enterJump();
+    void updateJump();
+
+    void updatePush();
+
+    void updateHurt();
+
+    void enterAttack();
+    void updateAttack();
+
+    void enterDying();
+    void updateDying();
 };
