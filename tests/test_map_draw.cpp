@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestLevel.h"
@@ -349,6 +350,35 @@ TEST_F(MapDraw, TextBoxPanelAlwaysLinesOnlyWhileVisible) {
     map->textBoxVisible = false;
     drawSettled();
     EXPECT_TRUE(is(900, 640, tileColour(900, 640)));
+}
+
+TEST_F(MapDraw, TextLinesStandTwentyFivePixelsApart) {
+    load({});
+    // The same text on every line, with an ascender and a descender, so that
+    // each line's ink has the same rows.
+    map->textLines = {"Hg", "Hg", "Hg", "Hg", "Hg"};
+    map->textBox.alpha = 1.0f;
+    map->textBox.updateMesh();
+    map->textBoxVisible = true;
+    drawSettled();
+    auto white = [](Px p) { return p.r > 230 && p.g > 230 && p.b > 230; };
+    // The first and last inked rows of line k, searched in its own 25 rows.
+    auto inkRows = [&](int k) {
+        const int top = 589 + 25 * k - 17;
+        int first = -1, last = -1;
+        for (int y = top; y < top + 25; ++y) {
+            if (!anyIn(20, y, 60, y + 1, white)) continue;
+            if (first < 0) first = y;
+            last = y;
+        }
+        return std::pair<int, int>{first, last};
+    };
+    const auto line0 = inkRows(0);
+    ASSERT_GE(line0.first, 0);
+    for (int k = 1; k < 5; ++k) {
+        EXPECT_EQ(inkRows(k).first, line0.first + 25 * k) << "line " << k;
+        EXPECT_EQ(inkRows(k).second, line0.second + 25 * k) << "line " << k;
+    }
 }
 
 TEST_F(MapDraw, FirstFrameSeenFromTheSetupCameraThenFromCamXY) {

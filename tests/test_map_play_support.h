@@ -85,21 +85,22 @@ protected:
         ofUseRealClock();
     }
 
-    // A fresh 256 x 256 character of the given kind, set up as the level does.
-    vQKNPC& npc(int slot, const std::string& kind, float x, float y, const std::string& script = "") {
+    // A fresh character of the given kind, 256 x 256 unless told, set up as the level does.
+    vQKNPC& npc(int slot, const std::string& kind, float x, float y, const std::string& script = "",
+                int size = 256) {
         vQKNPC& n = map.npcs[slot];
         n.clear();
-        n.setup(kind, x, y, 256, 256, "Sprites/thing.png", 0, false, 0, 100);
+        n.setup(kind, x, y, size, size, "Sprites/thing.png", 0, false, 0, 100);
         n.alpha = 1;
         n.updateMesh();
         map.npcScripts[slot] = script;
         return n;
     }
 
-    vQKEnemy& enemy(int slot, const std::string& kind, float x, float y) {
+    vQKEnemy& enemy(int slot, const std::string& kind, float x, float y, int size = 256) {
         vQKEnemy& e = map.enemies[slot];
         e.clear();
-        e.setup(kind, x, y, 256, 256, "Sprites/thing.png", 0, false, 0, 100);
+        e.setup(kind, x, y, size, size, "Sprites/thing.png", 0, false, 0, 100);
         e.alpha = 1;
         e.updateMesh();
         e.active = true;

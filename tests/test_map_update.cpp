@@ -73,6 +73,8 @@ TEST_F(MapUpdate, TouchedCharactersBlockTheHeroAndOnlyAnOpenedDoorRunsItsScript)
         bool active;
         bool blocks;
         bool runs;
+        float x = 520, y = 520;
+        int size = 256;
     };
     const Case cases[] = {
         {"DOOR", 1.0f, true, true, false},          // closed
@@ -84,15 +86,19 @@ TEST_F(MapUpdate, TouchedCharactersBlockTheHeroAndOnlyAnOpenedDoorRunsItsScript)
         {"POTION", 0.001f, true, true, false},
         {"Elder", 0.001f, true, true, false},
         {"DOOR", 0.001f, false, false, false},      // inactive: not there at all
+        // A small one whose feet just reach the hero's: the hero's samples meet
+        // its foot box, its own samples would miss the hero's.
+        {"Elder", 1.0f, true, true, false, 567, 646, 64},
     };
     script("door.txt", "SHOW_TEXTBOX\n");
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.kind) + " alpha " + std::to_string(c.alpha) + (c.active ? "" : " inactive"));
+        SCOPED_TRACE(std::string(c.kind) + " alpha " + std::to_string(c.alpha) + (c.active ? "" : " inactive") +
+                     " size " + std::to_string(c.size));
         placeHero(500, 500);
         map.currentScript = "";
         map.scriptEmitter = -1;
         map.textBoxVisible = false;
-        vQKNPC& n = npc(6, c.kind, 520, 520, "door.txt");
+        vQKNPC& n = npc(6, c.kind, c.x, c.y, "door.txt", c.size);
         n.alpha = c.alpha;
         n.active = c.active;
 
@@ -118,6 +124,39 @@ TEST_F(MapUpdate, AnOpenedDoorRunsItsScriptInEveryFrameOfContact) {
         EXPECT_EQ(map.textLines[0], expected);
         EXPECT_EQ(map.scriptEmitter, 2);
     }
+}
+
+TEST_F(MapUpdate, AnEventAreaInTheFirstOrTheLastSlotRunsItsScript) {
+    script("here.txt", "SHOW_TEXTBOX\n");
+    for (int slot : {0, 9}) {
+        SCOPED_TRACE("slot " + std::to_string(slot));
+        for (auto& e : map.events) e.clear();
+        map.textBoxVisible = false;
+        map.currentScript = "";
+        event(slot, 620, 690, 10, 10, "here.txt");
+        frame();
+        EXPECT_TRUE(map.textBoxVisible);
+    }
+}
+
+TEST_F(MapUpdate, ACharacterTakesItsStepBeforeItsContactIsTested) {
+    // Just short of the hero's feet; this frame's step of 20 px to the left
+    // brings it onto them.
+    vQKNPC& walker = npc(3, "Elder", 552, 500);
+    walker.speed = 20;
+    walker.targetX = 0;
+    walker.lastMoveTime = ofGetElapsedTimeMillis() - 100;
+    armVerdictProbe();
+    frame();
+    EXPECT_FLOAT_EQ(walker.xPos, 532);
+    EXPECT_TRUE(heroWasRefused());
+}
+
+TEST_F(MapUpdate, TheHerosFeetDecideTheContactWithASmallerEnemy) {
+    // Its foot box just reaches the hero's samples; its own samples would miss the hero's foot box.
+    enemy(2, "Stump", 567, 646, 64);
+    frame();
+    EXPECT_EQ(map.hero.state, HeroState::Hurt);
 }
 
 class MapEnemySlot : public MapUpdate, public ::testing::WithParamInterface<int> {};
@@ -317,20 +356,23 @@ TEST_F(MapUpdate, TheCollisionImageJudgesTheHeroInItsOwnState) {
         int state;
         Ground ground;
         bool refused;
+        int startedAgo = 0;
     };
     const Case cases[] = {
         {HeroState::Walk, Ground::Free, false}, {HeroState::Walk, Ground::Cyan, true},
         {HeroState::Run, Ground::Blue, true},   {HeroState::Jump, Ground::Cyan, false},
         {HeroState::Jump, Ground::Red, true},   {HeroState::Attack, Ground::Red, false},
+        {HeroState::Jump, Ground::Cyan, true, 800},  // the jump ends in this frame's update: judged walking
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("state " + std::to_string(c.state) + " ground " + std::to_string(static_cast<int>(c.ground)));
+        SCOPED_TRACE("state " + std::to_string(c.state) + " ground " + std::to_string(static_cast<int>(c.ground)) +
+                     " begun " + std::to_string(c.startedAgo) + " ms ago");
         paintCollision([&](int col, int row) {
             return col >= 115 && col <= 135 && row >= 130 && row <= 150 ? c.ground : Ground::Free;
         });
         placeHero(500, 500);
         map.hero.state = c.state;
-        map.hero.stateStartTime = ofGetElapsedTimeMillis();
+        map.hero.stateStartTime = ofGetElapsedTimeMillis() - c.startedAgo;
         map.hero.safeX = 300;
         map.hero.safeY = 300;
         frame();
