@@ -166,7 +166,10 @@ TEST_F(App, NewGameInSlot2WithoutAFileLoadsTheFirstLevelIn50Updates) {
     EXPECT_EQ(app->loadingIndicator.frame, 4);
     EXPECT_EQ(app->mainMenu.selectedEntry, 1);
 
-    ASSERT_GT(updatesUntilStateChanges(), 0);
+    // Fifty steps of 0.02 leave the menu a hair above 0, so the setup's update
+    // ends by lowering it once more; the indicator then falls from 0.5 in 25
+    // updates of 0.02, and the next update plays.
+    EXPECT_EQ(updatesUntilStateChanges(), 26);
     EXPECT_EQ(app->appState, AppState::Playing);
     // The new game's parameters: full health, point 0, slot 2.
     EXPECT_EQ(app->map.saveSlot, 2);
@@ -231,6 +234,21 @@ TEST_F(App, ANewGameReplacesAWholeSlotAndNEWNamesTheFirstLevel) {
     EXPECT_EQ(app->appState, AppState::Playing);
     EXPECT_EQ(app->map.hero.health, 40);
     EXPECT_FLOAT_EQ(app->map.hero.xPos, 300.0f);
+}
+
+TEST_F(App, OfTwoLevelNameLinesInASlotTheLaterWins) {
+    level.data.write(slot(3), std::string("LEVELNAME:tech01.vqk\nLEVELNAME:yard.vqk\nLEVELPARAMS:") + kSavedParameters);
+    ASSERT_NO_FATAL_FAILURE(toMenu());
+    app->loadGame(slot(3));
+    EXPECT_EQ(app->map.descriptionName, "yard.vqk");
+}
+
+TEST_F(App, TheMenuMusicFadesOutWhileALevelPlays) {
+    level.data.write("options.vqk", "MUSIC:TRUE\nSOUND:FALSE\n");
+    ASSERT_NO_FATAL_FAILURE(toMenu());
+    ASSERT_GT(app->mainMenu.musicPlayer.getVolume(), 0.9f);
+    ASSERT_NO_FATAL_FAILURE(play(PendingAction::NewGame, 1));
+    EXPECT_LE(app->mainMenu.musicPlayer.getVolume(), 0.1f);
 }
 
 TEST_F(App, ADoorReloadsTheSlotAfterA34UpdateFade) {
@@ -434,6 +452,12 @@ TEST_F(App, EveryResizeEndsAt1024By758) {
     app->setup();
     EXPECT_FLOAT_EQ(app->loadingIndicator.xPos, 448.0f);
     EXPECT_FLOAT_EQ(app->loadingIndicator.yPos, 315.0f);
+    // In whole pixels: an odd window drops the half.
+    ofSetWindowShape(1023, 767);
+    app->setAppState(AppState::LoadingLevel);
+    EXPECT_FLOAT_EQ(app->loadingIndicator.xPos, 447.0f);
+    EXPECT_FLOAT_EQ(app->loadingIndicator.yPos, 319.0f);
+    app->windowResized(1023, 767);  // back to the game's own size
 }
 
 TEST_F(App, KeysGoToTheSceneOfTheState) {
