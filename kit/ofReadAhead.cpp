@@ -127,6 +127,8 @@ ofReadAheadStamp ofReadAheadStampOf(const std::string& fullPath) {
     // time is set back.
     s.changed = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     s.statusChanged = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+    s.inode = static_cast<unsigned long long>(st.st_ino);
+    s.device = static_cast<unsigned long long>(st.st_dev);
     return s;
 }
 

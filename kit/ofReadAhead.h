@@ -44,14 +44,18 @@ void ofReadAheadQueue(const std::vector<std::shared_ptr<ofReadAheadJob>>& jobs);
 std::vector<std::shared_ptr<ofReadAheadJob>> ofImageReadAheadJobs(const std::vector<std::string>& paths);
 std::vector<std::shared_ptr<ofReadAheadJob>> ofSoundReadAheadJobs(const std::vector<std::string>& paths);
 
-// A file's size and change time, to tell whether it changed between the
-// reading ahead and the load.
+// What tells whether a file changed between the reading ahead and the load:
+// a file rewritten in place moves its times, one renamed over it has another
+// inode. size is -1 for a file that was not there.
 struct ofReadAheadStamp {
     long long size = -1;
     long long changed = 0;
     long long statusChanged = 0;
+    unsigned long long inode = 0;
+    unsigned long long device = 0;
     bool operator==(const ofReadAheadStamp& o) const {
-        return size == o.size && changed == o.changed && statusChanged == o.statusChanged;
+        return size == o.size && changed == o.changed && statusChanged == o.statusChanged && inode == o.inode &&
+               device == o.device;
     }
 };
 ofReadAheadStamp ofReadAheadStampOf(const std::string& fullPath);
