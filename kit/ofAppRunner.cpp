@@ -8,6 +8,7 @@
 
 #include "ofGLContext.h"
 #include "ofGraphics.h"
+#include "ofSoundDevice.h"
 #include "ofWindowBackend.h"
 
 namespace {
@@ -60,6 +61,8 @@ void ofRunApp(ofBaseApp* app) {
     if (!owned) return;
     if (!ofWindowIsOpen()) {
         std::cerr << "ofRunApp: no window to run in\n";
+        owned.reset();
+        ofSoundCloseDevice();
         return;
     }
     runningApp = app;
@@ -91,6 +94,8 @@ void ofRunApp(ofBaseApp* app) {
     runningApp = nullptr;
     ofGLContextDetached();
     ofWindowClose();
+    // After the application, whose players let go of their sounds as they go.
+    ofSoundCloseDevice();
     if (exitStatusGiven) std::exit(exitStatus);
 }
 

@@ -34,7 +34,8 @@ int ofGetWindowHeight();
 void ofSetWindowShape(int width, int height);
 // Ends the program with the given status: the frame loop stops after the
 // current callback, the application's exit runs, the application is destroyed,
-// the window closes, then the process exits. Called outside ofRunApp it exits
-// at once. Escape or a window closed from outside end the loop too, but there
-// ofRunApp returns to its caller.
+// the window and then the sound device close, then the process exits. Called
+// outside ofRunApp it exits at once. Escape or a window closed from outside
+// end the loop too (the same way down), but there ofRunApp returns to its
+// caller.
 void ofExit(int status = 0);

@@ -30,7 +30,9 @@ private:
 // A file in the data folder, usable as a stream once opened.
 // Writing goes to a temporary file beside the target, which replaces the
 // target only when the file is closed after a complete write, so a crash or a
-// full disk never leaves a half-written file where a good one was.
+// full disk never leaves a half-written file where a good one was. Every write
+// has a temporary file of its own, so two writers of one file at once (two
+// games on one data folder) each replace it whole and the last one holds.
 class ofFile : public std::fstream {
 public:
     enum Mode { Reference = 0, ReadOnly = 1, WriteOnly = 2 };
@@ -68,6 +70,12 @@ public:
 private:
     std::string path_;
     std::string tempPath_;
+    // The temporary file's descriptor, held locked while the write is under
+    // way so that another write can tell a live temporary file from one a
+    // killed game left behind.
+    int tempFd_ = -1;
+    // Removes the temporary file of a write that is not finished.
+    void dropTemp();
     Mode mode_;
     // A write was asked for and has not been finished by close yet.
     bool writePending_ = false;

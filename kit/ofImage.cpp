@@ -139,35 +139,26 @@ bool decodePng(const std::string& path, ofPixels_<unsigned char>& pixels, std::s
     return fail(std::string("cannot decode the picture (") + read.error + ")");
 }
 
-// Pictures read ahead (ofReadAhead), by full path, until a load takes them.
-struct AheadPicture {
-    std::shared_ptr<ofReadAheadJob> job;
-    ofReadAheadStamp stamp;
-    struct Result {
-        ofPixels_<unsigned char> pixels;
-        bool ok = false;
-        std::string why;
-    };
-    std::shared_ptr<Result> result;
+// Pictures read ahead (ofReadAhead) until a load takes them.
+struct DecodedPicture {
+    ofPixels_<unsigned char> pixels;
+    bool ok = false;
+    std::string why;
 };
 
-std::map<std::string, AheadPicture>& aheadPictures() {
-    static std::map<std::string, AheadPicture> m;
-    return m;
+ofReadAheadCache<DecodedPicture>& aheadPictures() {
+    static ofReadAheadCache<DecodedPicture> cache(
+        [](const std::string& full, DecodedPicture& into) { into.ok = decodePng(full, into.pixels, into.why); });
+    return cache;
 }
 
 // Decodes the picture, or takes it as read ahead when the file is unchanged.
 bool decodeOrTake(const std::string& full, ofPixels_<unsigned char>& pixels, std::string& why) {
-    auto& ahead = aheadPictures();
-    auto it = ahead.find(full);
-    if (it == ahead.end()) return decodePng(full, pixels, why);
-    AheadPicture entry = std::move(it->second);
-    ahead.erase(it);
-    entry.job->finish();
-    if (entry.stamp.size < 0 || !(entry.stamp == ofReadAheadStampOf(full))) return decodePng(full, pixels, why);
-    why = entry.result->why;
-    if (entry.result->ok) pixels = std::move(entry.result->pixels);
-    return entry.result->ok;
+    std::shared_ptr<DecodedPicture> ahead = aheadPictures().take(full);
+    if (!ahead) return decodePng(full, pixels, why);
+    why = ahead->why;
+    if (ahead->ok) pixels = std::move(ahead->pixels);
+    return ahead->ok;
 }
 
 // Draws the texture's sw x sh texels from (sx, sy) as a quad at (x, y).
@@ -279,24 +270,5 @@ void ofImage_<PixelType>::drawSubsection(float x, float y, float w, float h, flo
 template class ofImage_<unsigned char>;
 
 std::vector<std::shared_ptr<ofReadAheadJob>> ofImageReadAheadJobs(const std::vector<std::string>& paths) {
-    auto& ahead = aheadPictures();
-    // Those no load took go (a worker running one keeps what it needs).
-    ahead.clear();
-    std::vector<std::pair<long long, std::shared_ptr<ofReadAheadJob>>> bySize;
-    for (const std::string& path : paths) {
-        const std::string full = ofToDataPath(path);
-        if (path.empty() || ahead.count(full)) continue;
-        AheadPicture entry;
-        entry.stamp = ofReadAheadStampOf(full);
-        entry.result = std::make_shared<AheadPicture::Result>();
-        std::shared_ptr<AheadPicture::Result> result = entry.result;
-        entry.job = std::make_shared<ofReadAheadJob>(
-            [full, result] { result->ok = decodePng(full, result->pixels, result->why); });
-        bySize.push_back({entry.stamp.size, entry.job});
-        ahead[full] = std::move(entry);
-    }
-    std::stable_sort(bySize.begin(), bySize.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::vector<std::shared_ptr<ofReadAheadJob>> jobs;
-    for (auto& e : bySize) jobs.push_back(e.second);
-    return jobs;
+    return aheadPictures().start(paths);
 }

@@ -127,5 +127,16 @@ ofReadAheadStamp ofReadAheadStampOf(const std::string& fullPath) {
     // time is set back.
     s.changed = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     s.statusChanged = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+    s.inode = static_cast<unsigned long long>(st.st_ino);
+    s.device = static_cast<unsigned long long>(st.st_dev);
     return s;
+}
+
+std::vector<std::shared_ptr<ofReadAheadJob>> ofReadAheadLargestFirst(
+    std::vector<std::pair<long long, std::shared_ptr<ofReadAheadJob>>> bySize) {
+    std::stable_sort(bySize.begin(), bySize.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<std::shared_ptr<ofReadAheadJob>> jobs;
+    jobs.reserve(bySize.size());
+    for (auto& e : bySize) jobs.push_back(std::move(e.second));
+    return jobs;
 }

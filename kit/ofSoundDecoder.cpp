@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <vector>
 
-#include <map>
 #include <memory>
 
 #include "ofReadAhead.h"
@@ -37,53 +36,30 @@ namespace {
 
 bool decodeWhole(const std::string& full, ofDecodedSound& out);
 
-// Sounds read ahead (ofReadAhead), by full path, until a load takes them.
-struct AheadSound {
-    std::shared_ptr<ofReadAheadJob> job;
-    ofReadAheadStamp stamp;
-    struct Result {
-        ofDecodedSound sound;
-        bool ok = false;
-    };
-    std::shared_ptr<Result> result;
+// Sounds read ahead (ofReadAhead) until a load takes them.
+struct DecodedSound {
+    ofDecodedSound sound;
+    bool ok = false;
 };
 
-std::map<std::string, AheadSound>& aheadSounds() {
-    static std::map<std::string, AheadSound> m;
-    return m;
+ofReadAheadCache<DecodedSound>& aheadSounds() {
+    static ofReadAheadCache<DecodedSound> cache(
+        [](const std::string& full, DecodedSound& into) { into.ok = decodeWhole(full, into.sound); });
+    return cache;
 }
 
 }  // namespace
 
 std::vector<std::shared_ptr<ofReadAheadJob>> ofSoundReadAheadJobs(const std::vector<std::string>& paths) {
-    auto& ahead = aheadSounds();
-    ahead.clear();
-    std::vector<std::shared_ptr<ofReadAheadJob>> jobs;
-    for (const std::string& path : paths) {
-        const std::string full = ofToDataPath(path);
-        if (path.empty() || ahead.count(full)) continue;
-        AheadSound entry;
-        entry.stamp = ofReadAheadStampOf(full);
-        entry.result = std::make_shared<AheadSound::Result>();
-        std::shared_ptr<AheadSound::Result> result = entry.result;
-        entry.job = std::make_shared<ofReadAheadJob>([full, result] { result->ok = decodeWhole(full, result->sound); });
-        jobs.push_back(entry.job);
-        ahead[full] = std::move(entry);
-    }
-    return jobs;
+    return aheadSounds().start(paths);
 }
 
 bool ofDecodeSoundFile(const std::string& path, ofDecodedSound& out) {
     const std::string full = ofToDataPath(path);
-    auto& ahead = aheadSounds();
-    auto it = ahead.find(full);
-    if (it == ahead.end()) return decodeWhole(full, out);
-    AheadSound entry = std::move(it->second);
-    ahead.erase(it);
-    entry.job->finish();
-    if (entry.stamp.size < 0 || !(entry.stamp == ofReadAheadStampOf(full))) return decodeWhole(full, out);
-    out = std::move(entry.result->sound);
-    return entry.result->ok;
+    std::shared_ptr<DecodedSound> ahead = aheadSounds().take(full);
+    if (!ahead) return decodeWhole(full, out);
+    out = std::move(ahead->sound);
+    return ahead->ok;
 }
 
 namespace {

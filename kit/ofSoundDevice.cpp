@@ -6,7 +6,9 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <algorithm>
 #include <iostream>
+#include <vector>
 
 bool ofSoundDevice::render(float*, int) { return false; }
 
@@ -22,6 +24,11 @@ public:
 class AlDevice : public ofSoundDevice {
 public:
     AlDevice(ALCdevice* device, ALCcontext* context) : device_(device), context_(context) {}
+    ~AlDevice() override {
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(context_);
+        alcCloseDevice(device_);
+    }
     bool hasContext() const override { return true; }
 
 protected:
@@ -42,9 +49,22 @@ private:
     LPALCRENDERSAMPLESSOFT renderSamples_;
 };
 
-// Leaked on purpose: see the header.
 ofSoundDevice* sharedDevice = nullptr;
+bool sharedDeviceIsAl = false;
 int loopbackRate = 0;
+
+// Never freed, so a user destroyed at any point of the program's end can
+// still leave it.
+std::vector<ofSoundDeviceUser*>& users() {
+    static auto* list = new std::vector<ofSoundDeviceUser*>();
+    return *list;
+}
+
+// The program's end closes what is still open; players in statics destroyed
+// later find their objects gone and touch nothing.
+struct CloseAtExit {
+    ~CloseAtExit() { ofSoundCloseDevice(); }
+} closeAtExit;
 
 // Makes the context current and sets what every device shares; null (with
 // the device closed) when that fails.
@@ -73,8 +93,31 @@ ofSoundDevice* openDefaultDevice() {
 }  // namespace
 
 ofSoundDevice& ofSoundSharedDevice() {
-    if (!sharedDevice) sharedDevice = openDefaultDevice();
+    if (!sharedDevice) {
+        sharedDevice = openDefaultDevice();
+        sharedDeviceIsAl = sharedDevice->hasContext();
+    }
     return *sharedDevice;
+}
+
+void ofSoundCloseDevice() {
+    if (!sharedDevice) return;
+    // Sources and buffers first: a context goes only once nothing is left in it.
+    if (sharedDeviceIsAl)
+        for (ofSoundDeviceUser* user : users()) user->releaseDeviceObjects();
+    delete sharedDevice;
+    sharedDevice = nullptr;
+    sharedDeviceIsAl = false;
+    loopbackRate = 0;
+}
+
+bool ofSoundDeviceIsOpen() { return sharedDeviceIsAl; }
+
+ofSoundDeviceUser::ofSoundDeviceUser() { users().push_back(this); }
+
+ofSoundDeviceUser::~ofSoundDeviceUser() {
+    auto& list = users();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
 bool ofSoundUseLoopback(int sampleRate) {
@@ -108,6 +151,7 @@ bool ofSoundUseLoopback(int sampleRate) {
         return false;
     }
     sharedDevice = new LoopbackDevice(device, context, renderSamples);
+    sharedDeviceIsAl = true;
     loopbackRate = sampleRate;
     return true;
 }

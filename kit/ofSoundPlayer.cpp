@@ -11,7 +11,7 @@
 #include <climits>
 #include <iostream>
 
-struct ofSoundPlayer::Impl {
+struct ofSoundPlayer::Impl : ofSoundDeviceUser {
     float volume = 1.0f;
     bool loop = false;
     bool loaded = false;
@@ -25,6 +25,15 @@ struct ofSoundPlayer::Impl {
 
     void applyGain() const {
         if (source) alSourcef(source, AL_GAIN, std::max(0.0f, volume));
+    }
+    void releaseDeviceObjects() override {
+        if (source) {
+            alSourceStop(source);
+            alSourcei(source, AL_BUFFER, 0);
+            alDeleteSources(1, &source);
+        }
+        if (buffer) alDeleteBuffers(1, &buffer);
+        source = buffer = 0;
     }
 };
 
@@ -77,13 +86,7 @@ bool ofSoundPlayer::loadSound(const std::string& path, bool /*stream*/) {
 
 void ofSoundPlayer::unloadSound() {
     Impl& p = *impl_;
-    if (p.source) {
-        alSourceStop(p.source);
-        alSourcei(p.source, AL_BUFFER, 0);
-        alDeleteSources(1, &p.source);
-    }
-    if (p.buffer) alDeleteBuffers(1, &p.buffer);
-    p.source = p.buffer = 0;
+    p.releaseDeviceObjects();
     p.loaded = false;
     p.silentPlaying = false;
     p.lengthMillis = 0;

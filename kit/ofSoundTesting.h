@@ -1,7 +1,8 @@
 #pragma once
 // Test seam: hear what the players play, without a sound card and without
 // waiting. Call ofSoundUseLoopback before the first player loads a sound (the
-// shared device opens on first use and stays open for the whole program).
+// shared device opens on first use and stays open until the kit closes it at
+// the end of ofRunApp or of the program).
 // From then on nothing mixes by itself: each ofSoundRenderLoopback call mixes
 // the next `frames` sample frames of everything playing and returns them, so
 // rendering is the clock. A one-shot of 0.2 s at 44100 Hz stops playing after

@@ -1,10 +1,17 @@
 // The kit's services that need no window: files, lines, text, clock, chance.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "TestData.h"
 #include "ofFileUtils.h"
@@ -75,7 +82,13 @@ TEST(Files, WriteThenReadBack) {
     }
     EXPECT_EQ(data.read("file2.vqk.save"), "LEVELNAME:tech01.vqk\nLEVELPARAMS:25,-1,");
     EXPECT_TRUE(ofFile::doesFileExist("file2.vqk.save", true));
-    EXPECT_FALSE(data.exists("file2.vqk.save.tmp"));
+    EXPECT_EQ(data.list(), std::vector<std::string>{"file2.vqk.save"});
+    // The mode a plain new file gets, not a private one.
+    struct stat st;
+    ASSERT_EQ(stat((data.root() + "file2.vqk.save").c_str(), &st), 0);
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 
     ofFile in;
     ASSERT_TRUE(in.open(ofToDataPath("file2.vqk.save"), ofFile::ReadOnly, false));
@@ -108,7 +121,7 @@ TEST(Files, CloseSaysWhenAWriteDidNotReachTheDisk) {
     broken.setstate(std::ios::badbit);
     EXPECT_FALSE(broken.close());
     EXPECT_EQ(data.read("slot.save"), "old");
-    EXPECT_FALSE(data.exists("slot.save.tmp"));
+    EXPECT_EQ(data.list(), std::vector<std::string>{"slot.save"});
 
     // The rename fails: the target is a folder with something in it.
     data.write("taken/inside.txt", "x");
@@ -117,12 +130,95 @@ TEST(Files, CloseSaysWhenAWriteDidNotReachTheDisk) {
     blocked << "new";
     EXPECT_FALSE(blocked.close());
     EXPECT_EQ(data.read("taken/inside.txt"), "x");
-    EXPECT_FALSE(data.exists("taken.tmp"));
+    EXPECT_EQ(data.list(), (std::vector<std::string>{"slot.save", "taken"}));
 
     // A write that could not even start is not reported as saved.
     ofFile nowhere;
     EXPECT_FALSE(nowhere.open("no/such/folder/file.txt", ofFile::WriteOnly, true));
     EXPECT_FALSE(nowhere.close());
+}
+
+TEST(Files, TwoWritersAtOnceLeaveOneWholeFile) {
+    // Two games saving one slot at once: the bytes of both are on the way
+    // before either closes, in either closing order.
+    for (bool firstClosesFirst : {true, false}) {
+        SCOPED_TRACE(firstClosesFirst ? "first closes first" : "second closes first");
+        TempDataDir data;
+        data.write("file1.vqk.save", "old");
+        ofFile first("file1.vqk.save", ofFile::WriteOnly, true);
+        ofFile second("file1.vqk.save", ofFile::WriteOnly, true);
+        ASSERT_TRUE(first.is_open());
+        ASSERT_TRUE(second.is_open());
+        first << "LEVELNAME:tech01.vqk" << std::endl;
+        second << "LEVELNAME:core02.vqk" << std::endl;
+        first << "LEVELPARAMS:100,100,0," << std::flush;
+        second << "LEVELPARAMS:7," << std::flush;
+        ofFile& early = firstClosesFirst ? first : second;
+        ofFile& late = firstClosesFirst ? second : first;
+        EXPECT_TRUE(early.close());
+        EXPECT_TRUE(late.close());
+        EXPECT_EQ(data.read("file1.vqk.save"), firstClosesFirst ? "LEVELNAME:core02.vqk\nLEVELPARAMS:7,"
+                                                                : "LEVELNAME:tech01.vqk\nLEVELPARAMS:100,100,0,");
+        EXPECT_EQ(data.list(), std::vector<std::string>{"file1.vqk.save"});
+    }
+}
+
+TEST(Files, WritersOnTwoThreadsNeverTearTheFile) {
+    TempDataDir data;
+    const std::string texts[2] = {std::string(3000, 'a') + "\nend a\n", std::string(50, 'b') + "\nend b\n"};
+    data.write("slot.save", texts[0]);
+    std::atomic<bool> stop{false};
+    std::atomic<int> failedCloses{0}, tornReads{0};
+    auto writer = [&](int which) {
+        for (int round = 0; round < 150; ++round) {
+            ofFile out("slot.save", ofFile::WriteOnly, true);
+            // In pieces, so the two writers' bytes are on their way together.
+            for (size_t at = 0; at < texts[which].size(); at += 512) out << texts[which].substr(at, 512) << std::flush;
+            if (!out.close()) ++failedCloses;
+        }
+    };
+    std::thread reader([&] {
+        while (!stop) {
+            const std::string seen = data.read("slot.save");
+            if (seen != texts[0] && seen != texts[1]) ++tornReads;
+        }
+    });
+    std::thread a(writer, 0), b(writer, 1);
+    a.join();
+    b.join();
+    stop = true;
+    reader.join();
+    EXPECT_EQ(failedCloses, 0);
+    EXPECT_EQ(tornReads, 0);
+    const std::string last = data.read("slot.save");
+    EXPECT_TRUE(last == texts[0] || last == texts[1]);
+    EXPECT_EQ(data.list(), std::vector<std::string>{"slot.save"});
+}
+
+TEST(Files, AWriteRemovesWhatKilledWritesLeftAndNothingElse) {
+    TempDataDir data;
+    data.write("slot.save", "old");
+    // Left by writes that were killed, with bytes or before any.
+    data.write("slot.save.tmp.Ab3dE9", "half a sa");
+    data.write("slot.save.tmp.zzzzzz", "");
+    // Not left over: one a live writer holds, a folder, and names that only look alike.
+    data.write("slot.save.tmp.held00", "being written");
+    const int held = open((data.root() + "slot.save.tmp.held00").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    data.write("slot.save.tmp.dir000/inside", "x");
+    data.write("slot.save.tmp.long000", "x");
+    data.write("slot.save.tmp", "x");
+    data.write("other.save.tmp.Ab3dE9", "x");
+
+    ofFile out("slot.save", ofFile::WriteOnly, true);
+    out << "new";
+    EXPECT_TRUE(out.close());
+    close(held);
+    EXPECT_EQ(data.read("slot.save"), "new");
+    EXPECT_EQ(data.list(), (std::vector<std::string>{"other.save.tmp.Ab3dE9", "slot.save", "slot.save.tmp",
+                                                     "slot.save.tmp.dir000", "slot.save.tmp.held00",
+                                                     "slot.save.tmp.long000"}));
 }
 
 TEST(Files, CloseWithNoWriteToFinishIsFine) {

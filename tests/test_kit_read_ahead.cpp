@@ -81,3 +81,36 @@ TEST(KitReadAhead, AFileChangedMeanwhileIsReadAgain) {
     EXPECT_EQ(p.getWidth(), 12.0f);
     EXPECT_EQ(p.getPixels()[2], 3);
 }
+
+TEST(KitReadAhead, AFileReplacedBySameSizeOneIsReadAgain) {
+    // The picture is decoded ahead, then its file replaced by one of the same
+    // size; only its times or its inode tell the two apart.
+    enum Replace { InPlaceLaterTime, RenamedOverSameTime };
+    for (Replace how : {InPlaceLaterTime, RenamedOverSameTime}) {
+        SCOPED_TRACE(how == InPlaceLaterTime ? "rewritten in place" : "renamed over with the old time");
+        TempDataDir dir;
+        const std::string path = dir.root() + "p.png";
+        writeTestPng(path, 16, 16, [](int, int) { return Rgba{10, 20, 30, 255}; });
+        writeTestPng(dir.root() + "new.png", 16, 16, [](int, int) { return Rgba{90, 80, 70, 255}; });
+        const std::string replacement = dir.read("new.png");
+        ASSERT_EQ(replacement.size(), dir.read("p.png").size());
+        struct stat old;
+        ASSERT_EQ(stat(path.c_str(), &old), 0);
+
+        // Decoded here and now, so the old bytes are what was read ahead.
+        for (const auto& job : ofImageReadAheadJobs({"p.png"})) job->finish();
+        if (how == InPlaceLaterTime) {
+            dir.write("p.png", replacement);
+            struct timespec times[2] = {old.st_atim, old.st_mtim};
+            times[1].tv_nsec = (times[1].tv_nsec + 1) % 1000000000;
+            ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        } else {
+            struct timespec times[2] = {old.st_atim, old.st_mtim};
+            ASSERT_EQ(utimensat(AT_FDCWD, (dir.root() + "new.png").c_str(), times, 0), 0);
+            ASSERT_EQ(rename((dir.root() + "new.png").c_str(), path.c_str()), 0);
+        }
+        ofImage p;
+        ASSERT_TRUE(p.loadImage("p.png"));
+        EXPECT_EQ(p.getPixels()[0], 90);
+    }
+}

@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "TestEnvironment.h"
+#include "TestSound.h"
 #include "ofMain.h"
+#include "ofSoundDevice.h"
 
 extern char** environ;
 
@@ -141,11 +143,17 @@ struct Recorder : ofBaseApp {
     int exitAtUpdate = 0;
     int exitStatus = 0;
     pid_t typist = 0;
+    ofSoundPlayer music;
 
     void setup() override {
         ++seen->setups;
         ofSetFrameRate(60);
         ofSetWindowTitle("kit window test");
+        // Playing to the end, so every way out has a sound device to close.
+        music.loadSound(soundFixture("tone440_1s.mp3"));
+        music.setLoop(true);
+        music.setVolume(0.0f);
+        music.play();
     }
     void update() override {
         ++seen->updates;
@@ -190,6 +198,7 @@ TEST_F(VirtualScreen, HeldArrowRepeatsPressesThenOneReleaseAndEscapeEnds) {
                           "key", "x", "sleep", "0.2", "key", "Escape"};
     run(app);
     EXPECT_TRUE(seen.destroyed);
+    EXPECT_FALSE(ofSoundDeviceIsOpen());
     EXPECT_EQ(seen.setups, 1);
     EXPECT_EQ(seen.exits, 1);
     EXPECT_GT(seen.draws, 3);
@@ -234,7 +243,8 @@ TEST_F(VirtualScreen, ExitEndsTheProgramWithItsStatusAfterTheCurrentCallback) {
         std::fprintf(stderr, "ofRunApp returned\n");
         std::exit(100);
     };
-    // The frame that asked to end is not drawn; the application is told and destroyed.
+    // The frame that asked to end is not drawn; the application is told and
+    // destroyed; nothing follows (OpenAL would report a device left open).
     EXPECT_EXIT(runUntilExit(3), testing::ExitedWithCode(3), "setups 1 updates 5 draws 4 exits 1\n$");
     EXPECT_EXIT(runUntilExit(0), testing::ExitedWithCode(0), "setups 1 updates 5 draws 4 exits 1\n$");
 }

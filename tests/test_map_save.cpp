@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -374,11 +375,22 @@ TEST_F(MapSave, TheCameraStartsLeftOfAndAboveTheHero) {
 TEST_F(MapSave, ASlotThatCannotBeWrittenKeepsTheOldSaveAndSaysSoOnce) {
     const std::string old = "LEVELNAME:moor02.vqk\nLEVELPARAMS:" + newGameParameters + "2\n";
     data.write("file2.vqk.save", old);
-    // The kit writes beside the slot first; a folder in that place cannot be opened.
-    std::filesystem::create_directory(data.root() + "file2.vqk.save.tmp");
     map.saveSlot = 2;
     ::testing::internal::CaptureStderr();
-    map.save("tech01.vqk", 1);
+    {
+        // No file can be opened while the process has no descriptor left
+        // (a folder's permissions would not stop a test run as root).
+        rlimit limit;
+        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+        const int lowestFree = dup(0);
+        ASSERT_GE(lowestFree, 0);
+        close(lowestFree);
+        rlimit none = limit;
+        none.rlim_cur = static_cast<rlim_t>(lowestFree);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+        map.save("tech01.vqk", 1);
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
     const std::string console = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(data.read("file2.vqk.save"), old);
     EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 1) << console;
@@ -394,7 +406,8 @@ TEST_F(MapSave, ASaveThatCannotReplaceTheSlotIsReportedAndPlayGoesOn) {
     map.save("tech01.vqk", 0);
     const std::string console = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(data.read("file3.vqk.save/keep"), "x");
-    EXPECT_FALSE(data.exists("file3.vqk.save.tmp"));
+    // Nothing but the folder in the slot's place is left beside it.
+    EXPECT_EQ(data.list(), std::vector<std::string>{"file3.vqk.save"});
     EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 1) << console;
     EXPECT_NE(console.find("save slot 3"), std::string::npos) << console;
     EXPECT_NE(console.find("could not be saved"), std::string::npos) << console;

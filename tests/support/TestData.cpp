@@ -1,5 +1,6 @@
 #include "TestData.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -44,6 +45,15 @@ bool TempDataDir::exists(const std::string& relativePath) const {
 void TempDataDir::remove(const std::string& relativePath) const {
     std::error_code ec;
     fs::remove(fs::path(root_) / relativePath, ec);
+}
+
+std::vector<std::string> TempDataDir::list(const std::string& relativeFolder) const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(fs::path(root_) / relativeFolder, ec))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 void TempDataDir::copyFromBuiltData(const std::string& relativePath) const {

@@ -3,6 +3,7 @@
 // kit's data folder, and writes into it exactly the files its case needs.
 
 #include <string>
+#include <vector>
 
 class TempDataDir {
 public:
@@ -17,6 +18,8 @@ public:
     std::string read(const std::string& relativePath) const;
     bool exists(const std::string& relativePath) const;
     void remove(const std::string& relativePath) const;
+    // The names in a folder of it, sorted; none when it is not a folder.
+    std::vector<std::string> list(const std::string& relativeFolder = "") const;
     // Copies a file of the built data folder (generated art, font) into this one.
     void copyFromBuiltData(const std::string& relativePath) const;
 
