@@ -20,6 +20,11 @@ constexpr BoxFactors kFootBox{0.415f, 0.69f, 0.2f};
 // Nearness (talking, levers, potions): a larger square around the feet.
 constexpr BoxFactors kNearBox{0.4f, 0.6f, 0.25f};
 
+// The letter keys of a level (arrows, Return and Escape are the kit's codes).
+constexpr int kKeySword = 'x';
+constexpr int kKeyJump = 'z';
+constexpr int kKeySpace = ' ';
+
 // "No target": a mover's target coordinate that leaves its axis alone.
 constexpr float kNoTarget = -1;
 
