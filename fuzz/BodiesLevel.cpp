@@ -170,7 +170,7 @@ int fuzzParameters(const uint8_t* data, size_t size) {
     const auto globals = map.globals;
     const auto counters = map.counters;
     map.save("level.vqk", 1);
-    std::ifstream in(fuzzDataFolder() + "file" + ofToString(slot) + ".vqk.save", std::ios::binary);
+    std::ifstream in(fuzzDataFolder() + vQK::slotFileName(slot), std::ios::binary);
     std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t at = saved.find("LEVELPARAMS:");
     FUZZ_CHECK(saved.compare(0, 20, "LEVELNAME:level.vqk\n") == 0 && at != std::string::npos);

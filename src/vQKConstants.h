@@ -54,4 +54,8 @@ constexpr const char* kSoundEffects[] = {kSoundSword, kSoundHeroHit, kSoundDoorO
 // The name a scene's playSound takes for an effect.
 inline std::string effectFile(const char* effect) { return std::string(effect) + ".mp3"; }
 
+// A save slot's file in the data folder, by the slot's number as text.
+inline std::string slotFileName(const std::string& slot) { return "file" + slot + ".vqk.save"; }
+inline std::string slotFileName(int slot) { return slotFileName(std::to_string(slot)); }
+
 }  // namespace vQK

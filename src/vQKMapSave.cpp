@@ -4,6 +4,7 @@
 #include <iostream>
 #include <vector>
 
+#include "vQKConstants.h"
 #include "vQKMapText.h"
 
 // ---------------------------------------------------------------------------
@@ -20,8 +21,6 @@ const int globalsField = 3;
 const int countersField = 23;
 const int itemStatesField = 28;
 const int slotField = 33;
-
-std::string slotFileName(int slot) { return "file" + ofToString(slot) + ".vqk.save"; }
 
 // What a new game writes in each field, for a line that stops short. The
 // slot of a new game is the application's, so it has no value here.
@@ -50,7 +49,7 @@ void reportSlot(int slot, const std::string& what) {
 }  // namespace
 
 void vQKMap::save(std::string levelName, int playerPoint) {
-    const std::string fileName = slotFileName(saveSlot);
+    const std::string fileName = vQK::slotFileName(saveSlot);
     // The kit writes beside the slot and renames on close, so a save cut
     // short leaves the previous one whole.
     ofFile file;
