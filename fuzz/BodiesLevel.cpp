@@ -10,6 +10,7 @@
 #include "FuzzSupport.h"
 #include "FuzzTargets.h"
 #include "TinyPng.h"
+#include "vQKConstants.h"
 #include "vQKMap.h"
 
 namespace {
@@ -57,8 +58,7 @@ void writeLevelAssets() {
     (void)done;
 }
 
-const char* const kNewGame =
-    "100,100,0,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,0,0,0,0,0,2,0,0,0,0,1";
+const std::string kNewGame = vQK::newGameParameters(1);
 
 // The application's order of a level load, up to the parameter line.
 void loadLevel(vQKMap& map, const std::string& name) {

@@ -16,10 +16,6 @@ const char* const kMenuDescription = "mainmenu.vqk";
 const char* const kLoadingPicture = "Sprites/Util/loading.png";
 const char* const kOptionsFile = "options.vqk";
 
-// The parameter line of a new game, before its slot number.
-const char* const kNewGameParameters =
-    "100,100,0,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,0,0,0,0,0,2,0,0,0,0,";
-
 bool levelExists(const std::string& levelName) {
     return !levelName.empty() && ofFile::doesFileExist("Maps/" + levelName, true);
 }
@@ -274,7 +270,7 @@ void testApp::newGame(std::string fileName) {
     {
         ofFile file(fileName, ofFile::WriteOnly, true);
         file << "LEVELNAME:" << firstLevel << std::endl;
-        file << "LEVELPARAMS:" << kNewGameParameters << saveSlot << std::endl;
+        file << "LEVELPARAMS:" << vQK::newGameParameters(saveSlot) << std::endl;
         if (!file.close()) std::cerr << "Could not write the new game to " << fileName << "\n";
     }
     loadGame(fileName);

@@ -54,6 +54,14 @@ constexpr const char* kSoundEffects[] = {kSoundSword, kSoundHeroHit, kSoundDoorO
 // The name a scene's playSound takes for an effect.
 inline std::string effectFile(const char* effect) { return std::string(effect) + ".mp3"; }
 
+// The parameter line of a new game up to its slot's number: health and
+// stamina 100, player point 0, the twenty story flags unset, the five counters
+// 0, the first item state 2 and the other four 0. A line that stops short is
+// filled in from here.
+constexpr const char* kNewGameParameters =
+    "100,100,0,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,0,0,0,0,0,2,0,0,0,0,";
+inline std::string newGameParameters(int slot) { return kNewGameParameters + std::to_string(slot); }
+
 // A save slot's file in the data folder, by the slot's number as text.
 inline std::string slotFileName(const std::string& slot) { return "file" + slot + ".vqk.save"; }
 inline std::string slotFileName(int slot) { return slotFileName(std::to_string(slot)); }

@@ -25,10 +25,8 @@ const int slotField = 33;
 // What a new game writes in each field, for a line that stops short. The
 // slot of a new game is the application's, so it has no value here.
 int newGameValue(int field) {
-    if (field == 0 || field == 1) return 100;
-    if (field >= globalsField && field < countersField) return -1;
-    if (field == itemStatesField) return 2;
-    return 0;
+    static const std::vector<std::string> values = ofSplitString(vQK::kNewGameParameters, ",", false, false);
+    return field < static_cast<int>(values.size()) ? ofToInt(values[field]) : 0;
 }
 
 // x, y and facing row of a player point text; false when one is missing.
