@@ -102,9 +102,11 @@ void vQKMap::keyReleased(int key) {
     for (int i = 0; i < npcCount; ++i) {
         vQKNPC& npc = npcs[i];
         if (!npc.active || !hero.isNear(npc)) continue;
-        if (npc.kind == "PUSHANDPULLABLE") push(*this, npc);
-        else if (npc.kind == "DOOR_SWITCH") workSwitch(*this, i);
-        else if (npc.kind == "POTION") takePotion(*this, i);
-        else talkTo(*this, i, key);
+        switch (characterKind(npc.kind)) {
+            case CharacterKind::Pushable: push(*this, npc); break;
+            case CharacterKind::DoorSwitch: workSwitch(*this, i); break;
+            case CharacterKind::Potion: takePotion(*this, i); break;
+            default: talkTo(*this, i, key); break;
+        }
     }
 }

@@ -117,9 +117,10 @@ void vQKMap::placeHeroAtPoint(int point, int slot) {
 void vQKMap::restoreSwitchesAndPotions(int slot) {
     for (int i = 0; i < npcCount; ++i) {
         vQKNPC& npc = npcs[i];
-        if (npc.kind != "DOOR_SWITCH" && npc.kind != "POTION") continue;
+        const CharacterKind kind = characterKind(npc.kind);
+        if (kind != CharacterKind::DoorSwitch && kind != CharacterKind::Potion) continue;
         std::vector<std::string> values = ofSplitString(npcScripts[i], ",", false, false);
-        const bool isSwitch = npc.kind == "DOOR_SWITCH";
+        const bool isSwitch = kind == CharacterKind::DoorSwitch;
         const int flag = ofToInt(values[0]);
         const int door = isSwitch && values.size() > 1 ? ofToInt(values[1]) : -1;
         const bool flagOk = holdsNumber(values[0]) && flag >= 0 && flag < globalCount;
