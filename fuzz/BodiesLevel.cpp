@@ -9,6 +9,7 @@
 #include "FuzzCheck.h"
 #include "FuzzSupport.h"
 #include "FuzzTargets.h"
+#include "SetupSteps.h"
 #include "TinyPng.h"
 #include "vQKConstants.h"
 #include "vQKMap.h"
@@ -62,12 +63,7 @@ const std::string kNewGame = vQK::newGameParameters(1);
 
 // The application's order of a level load, up to the parameter line.
 void loadLevel(vQKMap& map, const std::string& name) {
-    map.loadEnvironment(name);
-    map.setUpEnemies();
-    map.setUpTeleports();
-    map.setUpEvents();
-    map.setUpNPCs();
-    map.finishSetUp();
+    runSetupSteps(map, name);
     map.setup(false, false);
 }
 
