@@ -40,6 +40,7 @@
 #include "ofHeadless.h"
 #include "ofMain.h"
 #include "testApp.h"
+#include "vQKConstants.h"
 
 namespace {
 
@@ -52,8 +53,7 @@ const int kWarmFrames = 30;   // the first frames upload the level's textures
 const int kPlayFrames = 480;  // eight seconds at 60 a second
 const int kEventFrames = 80;  // one attack, jump or hurt in each stretch
 // A new game's parameter line (health and stamina 100, player point 0), slot 1.
-const char* const kParameters =
-    "100,100,0,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,0,0,0,0,0,2,0,0,0,0,1";
+const std::string kParameters = vQK::newGameParameters(1);
 
 double msBetween(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();

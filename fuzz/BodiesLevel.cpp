@@ -9,7 +9,9 @@
 #include "FuzzCheck.h"
 #include "FuzzSupport.h"
 #include "FuzzTargets.h"
+#include "SetupSteps.h"
 #include "TinyPng.h"
+#include "vQKConstants.h"
 #include "vQKMap.h"
 
 namespace {
@@ -57,17 +59,11 @@ void writeLevelAssets() {
     (void)done;
 }
 
-const char* const kNewGame =
-    "100,100,0,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,0,0,0,0,0,2,0,0,0,0,1";
+const std::string kNewGame = vQK::newGameParameters(1);
 
 // The application's order of a level load, up to the parameter line.
 void loadLevel(vQKMap& map, const std::string& name) {
-    map.loadEnvironment(name);
-    map.setUpEnemies();
-    map.setUpTeleports();
-    map.setUpEvents();
-    map.setUpNPCs();
-    map.finishSetUp();
+    runSetupSteps(map, name);
     map.setup(false, false);
 }
 
@@ -170,7 +166,7 @@ int fuzzParameters(const uint8_t* data, size_t size) {
     const auto globals = map.globals;
     const auto counters = map.counters;
     map.save("level.vqk", 1);
-    std::ifstream in(fuzzDataFolder() + "file" + ofToString(slot) + ".vqk.save", std::ios::binary);
+    std::ifstream in(fuzzDataFolder() + vQK::slotFileName(slot), std::ios::binary);
     std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t at = saved.find("LEVELPARAMS:");
     FUZZ_CHECK(saved.compare(0, 20, "LEVELNAME:level.vqk\n") == 0 && at != std::string::npos);

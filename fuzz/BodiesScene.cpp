@@ -8,6 +8,7 @@
 #include "FuzzTargets.h"
 #include "TinyPng.h"
 #include "ofHeadless.h"
+#include "vQKConstants.h"
 #include "vQKEnvironment.h"
 
 namespace {
@@ -76,7 +77,7 @@ int fuzzCaptionScript(const uint8_t* data, size_t size) {
     FuzzInput in(data, size);
     const uint8_t slots = in.byte();
     for (int n = 1; n <= 3; ++n) {
-        const std::string name = "file" + std::to_string(n) + ".vqk.save";
+        const std::string name = vQK::slotFileName(n);
         if (slots & (1 << (n - 1)))
             fuzzWriteFile(name, "LEVELNAME:tech01.vqk\n");
         else

@@ -6,6 +6,8 @@
 #include <new>
 #include <vector>
 
+#include "vQKConstants.h"
+
 const char* const testApp::firstLevel = "tech01.vqk";
 
 namespace {
@@ -13,12 +15,6 @@ namespace {
 const char* const kMenuDescription = "mainmenu.vqk";
 const char* const kLoadingPicture = "Sprites/Util/loading.png";
 const char* const kOptionsFile = "options.vqk";
-
-// The parameter line of a new game, before its slot number.
-const char* const kNewGameParameters =
-    "100,100,0,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,0,0,0,0,0,2,0,0,0,0,";
-
-std::string slotFileName(const std::string& slot) { return "file" + slot + ".vqk.save"; }
 
 bool levelExists(const std::string& levelName) {
     return !levelName.empty() && ofFile::doesFileExist("Maps/" + levelName, true);
@@ -177,11 +173,11 @@ void testApp::updateMainMenu() {
     if (mainMenu.pendingAction == PendingAction::None) return;
     if (mainMenu.pendingAction == PendingAction::NewGame) {
         saveSlot = ofToInt(mainMenu.actionArgument);
-        newGame(slotFileName(mainMenu.actionArgument));
+        newGame(vQK::slotFileName(mainMenu.actionArgument));
     }
     if (mainMenu.pendingAction == PendingAction::LoadGame) {
         saveSlot = ofToInt(mainMenu.actionArgument);
-        const std::string file = slotFileName(mainMenu.actionArgument);
+        const std::string file = vQK::slotFileName(mainMenu.actionArgument);
         // A slot without a file starts a new game in it.
         if (ofFile::doesFileExist(file, true)) {
             loadGame(file);
@@ -204,7 +200,7 @@ void testApp::updatePlay() {
             return;
         }
         saveSlot = ofToInt(map.actionArgument);
-        const std::string file = slotFileName(map.actionArgument);
+        const std::string file = vQK::slotFileName(map.actionArgument);
         if (ofFile::doesFileExist(file, true)) {
             loadGame(file);
         } else {
@@ -274,7 +270,7 @@ void testApp::newGame(std::string fileName) {
     {
         ofFile file(fileName, ofFile::WriteOnly, true);
         file << "LEVELNAME:" << firstLevel << std::endl;
-        file << "LEVELPARAMS:" << kNewGameParameters << saveSlot << std::endl;
+        file << "LEVELPARAMS:" << vQK::newGameParameters(saveSlot) << std::endl;
         if (!file.close()) std::cerr << "Could not write the new game to " << fileName << "\n";
     }
     loadGame(fileName);

@@ -20,6 +20,11 @@ constexpr BoxFactors kFootBox{0.415f, 0.69f, 0.2f};
 // Nearness (talking, levers, potions): a larger square around the feet.
 constexpr BoxFactors kNearBox{0.4f, 0.6f, 0.25f};
 
+// The letter keys of a level (arrows, Return and Escape are the kit's codes).
+constexpr int kKeySword = 'x';
+constexpr int kKeyJump = 'z';
+constexpr int kKeySpace = ' ';
+
 // "No target": a mover's target coordinate that leaves its axis alone.
 constexpr float kNoTarget = -1;
 
@@ -48,5 +53,17 @@ constexpr const char* kSoundEffects[] = {kSoundSword, kSoundHeroHit, kSoundDoorO
                                          kSoundMenuSelect};
 // The name a scene's playSound takes for an effect.
 inline std::string effectFile(const char* effect) { return std::string(effect) + ".mp3"; }
+
+// The parameter line of a new game up to its slot's number: health and
+// stamina 100, player point 0, the twenty story flags unset, the five counters
+// 0, the first item state 2 and the other four 0. A line that stops short is
+// filled in from here.
+constexpr const char* kNewGameParameters =
+    "100,100,0,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,0,0,0,0,0,2,0,0,0,0,";
+inline std::string newGameParameters(int slot) { return kNewGameParameters + std::to_string(slot); }
+
+// A save slot's file in the data folder, by the slot's number as text.
+inline std::string slotFileName(const std::string& slot) { return "file" + slot + ".vqk.save"; }
+inline std::string slotFileName(int slot) { return slotFileName(std::to_string(slot)); }
 
 }  // namespace vQK

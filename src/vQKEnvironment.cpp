@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "vQKConstants.h"
 #include "vQKSprite.h"
 
 namespace {
@@ -218,13 +219,13 @@ void vQKEnvironment::executeScript(std::string scriptName) {
         std::vector<std::string> fields = splitFields(buffer.getNextLine());
         // A caption line with fewer fields than its branch reads draws nothing.
         if (fields.size() < 2 || fields[0] != "SHOW_CAPTION") continue;
-        const char* slotFile = nullptr;
+        std::string slotFile;
         if (fields[1] == "FILE1_EXISTS") {
-            slotFile = "file1.vqk.save";
+            slotFile = vQK::slotFileName(1);
         } else if (fields[1] == "FILE2_EXISTS") {
-            slotFile = "file2.vqk.save";
+            slotFile = vQK::slotFileName(2);
         } else if (fields[1] == "FILE3_EXISTS") {
-            slotFile = "file3.vqk.save";
+            slotFile = vQK::slotFileName(3);
         } else {
             continue;
         }

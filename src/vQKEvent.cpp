@@ -1,5 +1,7 @@
 #include "vQKEvent.h"
 
+#include "vQKConstants.h"
+
 namespace {
 
 // Whether some whole-pixel point start + k, 0 <= k < count, summed in single
@@ -46,9 +48,10 @@ bool vQKEvent::collidesWith(vQKSprite& sprite) {
     const float sy = sprite.getYPos();
     const float sw = static_cast<float>(sprite.getWidth());
     const float sh = static_cast<float>(sprite.getHeight());
-    const float left = sx + 0.415f * sw;
-    const float right = left + 0.2f * sw;
-    const float top = sy + 0.69f * sh;
-    const float bottom = top + 0.2f * sw;
+    const vQK::BoxFactors& feet = vQK::kFootBox;
+    const float left = sx + feet.left * sw;
+    const float right = left + feet.side * sw;
+    const float top = sy + feet.top * sh;
+    const float bottom = top + feet.side * sw;
     return somePointStrictlyInside(xPos, width, left, right) && somePointStrictlyInside(yPos, height, top, bottom);
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "vQKConstants.h"
+
 // ---------------------------------------------------------------------------
 // Collision image
 // ---------------------------------------------------------------------------
@@ -21,9 +23,10 @@ long long cutTowardZero(float v) {
 
 std::string vQKMap::positionCheck(float x, float y, int width, int height) {
     const float w = static_cast<float>(width);
-    const long long side = cutTowardZero(0.2f * w);
-    const long long left = cutTowardZero(x + static_cast<float>(cutTowardZero(0.415f * w)));
-    const long long top = cutTowardZero(y + static_cast<float>(cutTowardZero(0.69f * static_cast<float>(height))));
+    const vQK::BoxFactors& feet = vQK::kFootBox;
+    const long long side = cutTowardZero(feet.side * w);
+    const long long left = cutTowardZero(x + static_cast<float>(cutTowardZero(feet.left * w)));
+    const long long top = cutTowardZero(y + static_cast<float>(cutTowardZero(feet.top * static_cast<float>(height))));
     if (side < 5) return std::string();
     // A level that names no collision image, or whose image could not be read,
     // has nothing to sample: every position is open ground.

@@ -15,9 +15,6 @@ namespace {
 
 using vQKMapText::readNumber;
 
-const int kKeyReturn = 13;
-const int kKeySpace = 32;
-const int kKeySword = 120;  // "x"
 const float kPushProbe = 25.0f;
 const int kPushProbeSize = 256;
 const float kOpenedDoor = 0.001f;
@@ -84,13 +81,13 @@ void talkTo(vQKMap& map, int slot, int key) {
 
 void vQKMap::keyPressed(int key) {
     // Heard even when the hero cannot swing, but not again during a swing.
-    if (key == kKeySword && hero.state != HeroState::Attack) playSound(vQK::effectFile(vQK::kSoundSword));
+    if (key == vQK::kKeySword && hero.state != HeroState::Attack) playSound(vQK::effectFile(vQK::kSoundSword));
     hero.keyPressed(key);
 }
 
 void vQKMap::keyReleased(int key) {
     hero.keyReleased(key);
-    if (key != kKeyReturn && key != kKeySpace) return;
+    if (key != OF_KEY_RETURN && key != vQK::kKeySpace) return;
 
     if (textBoxVisible) {
         if (waitingForButton) {
@@ -105,9 +102,11 @@ void vQKMap::keyReleased(int key) {
     for (int i = 0; i < npcCount; ++i) {
         vQKNPC& npc = npcs[i];
         if (!npc.active || !hero.isNear(npc)) continue;
-        if (npc.kind == "PUSHANDPULLABLE") push(*this, npc);
-        else if (npc.kind == "DOOR_SWITCH") workSwitch(*this, i);
-        else if (npc.kind == "POTION") takePotion(*this, i);
-        else talkTo(*this, i, key);
+        switch (characterKind(npc.kind)) {
+            case CharacterKind::Pushable: push(*this, npc); break;
+            case CharacterKind::DoorSwitch: workSwitch(*this, i); break;
+            case CharacterKind::Potion: takePotion(*this, i); break;
+            default: talkTo(*this, i, key); break;
+        }
     }
 }

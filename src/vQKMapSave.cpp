@@ -4,6 +4,7 @@
 #include <iostream>
 #include <vector>
 
+#include "vQKConstants.h"
 #include "vQKMapText.h"
 
 // ---------------------------------------------------------------------------
@@ -21,15 +22,11 @@ const int countersField = 23;
 const int itemStatesField = 28;
 const int slotField = 33;
 
-std::string slotFileName(int slot) { return "file" + ofToString(slot) + ".vqk.save"; }
-
 // What a new game writes in each field, for a line that stops short. The
 // slot of a new game is the application's, so it has no value here.
 int newGameValue(int field) {
-    if (field == 0 || field == 1) return 100;
-    if (field >= globalsField && field < countersField) return -1;
-    if (field == itemStatesField) return 2;
-    return 0;
+    static const std::vector<std::string> values = ofSplitString(vQK::kNewGameParameters, ",", false, false);
+    return field < static_cast<int>(values.size()) ? ofToInt(values[field]) : 0;
 }
 
 // x, y and facing row of a player point text; false when one is missing.
@@ -50,7 +47,7 @@ void reportSlot(int slot, const std::string& what) {
 }  // namespace
 
 void vQKMap::save(std::string levelName, int playerPoint) {
-    const std::string fileName = slotFileName(saveSlot);
+    const std::string fileName = vQK::slotFileName(saveSlot);
     // The kit writes beside the slot and renames on close, so a save cut
     // short leaves the previous one whole.
     ofFile file;
@@ -120,9 +117,10 @@ void vQKMap::placeHeroAtPoint(int point, int slot) {
 void vQKMap::restoreSwitchesAndPotions(int slot) {
     for (int i = 0; i < npcCount; ++i) {
         vQKNPC& npc = npcs[i];
-        if (npc.kind != "DOOR_SWITCH" && npc.kind != "POTION") continue;
+        const CharacterKind kind = characterKind(npc.kind);
+        if (kind != CharacterKind::DoorSwitch && kind != CharacterKind::Potion) continue;
         std::vector<std::string> values = ofSplitString(npcScripts[i], ",", false, false);
-        const bool isSwitch = npc.kind == "DOOR_SWITCH";
+        const bool isSwitch = kind == CharacterKind::DoorSwitch;
         const int flag = ofToInt(values[0]);
         const int door = isSwitch && values.size() > 1 ? ofToInt(values[1]) : -1;
         const bool flagOk = holdsNumber(values[0]) && flag >= 0 && flag < globalCount;

@@ -58,7 +58,8 @@ void vQKMap::update() {
         npc.update();
         if (npc.active && hero.collidesWith(npc)) {
             allowed = false;
-            if (npc.kind == "DOOR" && npc.alpha < kOpenedDoorAlpha) executeScript(npcScripts[i], i);
+            if (characterKind(npc.kind) == CharacterKind::Door && npc.alpha < kOpenedDoorAlpha)
+                executeScript(npcScripts[i], i);
         }
     }
 

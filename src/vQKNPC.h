@@ -6,6 +6,18 @@
 
 #include "vQKSprite.h"
 
+// What the level makes of a character, told by its kind word (with case);
+// any other word is someone to talk to.
+enum class CharacterKind { Talker, Door, DoorSwitch, Potion, Pushable };
+
+inline CharacterKind characterKind(const std::string& kind) {
+    if (kind == "DOOR") return CharacterKind::Door;
+    if (kind == "DOOR_SWITCH") return CharacterKind::DoorSwitch;
+    if (kind == "POTION") return CharacterKind::Potion;
+    if (kind == "PUSHANDPULLABLE") return CharacterKind::Pushable;
+    return CharacterKind::Talker;
+}
+
 class vQKNPC : public vQKSprite {
 public:
     std::string kind;

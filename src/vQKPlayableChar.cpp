@@ -29,8 +29,8 @@ int rowOfKey(int key) {
     }
 }
 
-const int kKeyAttack = 'x';
-const int kKeyJump = 'z';
+const int kKeyAttack = vQK::kKeySword;
+const int kKeyJump = vQK::kKeyJump;
 
 // A second press of the key just released, within this many ms, starts a run.
 const int kDoubleTapMillis = 499;

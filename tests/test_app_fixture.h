@@ -9,6 +9,7 @@
 #include "TestData.h"
 #include "ofUtils.h"
 #include "testApp.h"
+#include "vQKConstants.h"
 
 inline void copyMenuData(const TempDataDir& data) {
     namespace fs = std::filesystem;
@@ -22,9 +23,7 @@ inline void copyMenuData(const TempDataDir& data) {
 
 // The bytes a new game writes into slot n.
 inline std::string newGameBytes(int slot) {
-    return "LEVELNAME:tech01.vqk\n"
-           "LEVELPARAMS:100,100,0,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,0,0,0,0,0,2,0,0,0,0," +
-           std::to_string(slot) + "\n";
+    return "LEVELNAME:tech01.vqk\nLEVELPARAMS:" + vQK::newGameParameters(slot) + "\n";
 }
 
 // The whole built data folder, copied before the application builds anything,

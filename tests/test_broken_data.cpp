@@ -26,6 +26,7 @@
 #include "TestData.h"
 #include "ofHeadless.h"
 #include "testApp.h"
+#include "vQKConstants.h"
 
 namespace fs = std::filesystem;
 
@@ -331,8 +332,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, BrokenData, ::testing::ValuesIn(sweeps()), swe
 // Save slots edited by hand: the game loads what it can or refuses the slot,
 // and goes on (back in the menu, or playing).
 TEST(HandEditedSlots, LoadWhatTheyCanOrAreRefused) {
-    const std::string params =
-        "100,100,0,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,0,0,0,0,0,2,0,0,0,0,1";
+    const std::string params = vQK::newGameParameters(1);
     struct Case {
         const char* what;
         std::string slot;

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "SetupSteps.h"
 #include "TestData.h"
 #include "TestPng.h"
-#include "test_scene_support.h"
 #include "vQKEnvironment.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "SetupSteps.h"
 #include "TestData.h"
 #include "TestSound.h"
 #include "ofSoundTesting.h"
-#include "test_scene_support.h"
 #include "vQKEnvironment.h"
 
 namespace {

@@ -175,13 +175,7 @@ protected:
         std::string level, params;
         readSlot(slotFile(built), level, params);
         ASSERT_EQ(level, expectLevel);
-        map.loadEnvironment(level);
-        map.setUpEnemies();
-        map.setUpTeleports();
-        map.setUpEvents();
-        map.setUpNPCs();
-        map.finishSetUp();
-        map.setup(false, false);
+        loadTestLevel(map, level);
         map.applyParameters(params);
         ASSERT_EQ(map.pendingAction, PendingAction::None);
         player.grid = g;

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "TestData.h"
+#include "TestLevel.h"
 #include "TestPng.h"
 #include "ofHeadless.h"
 #include "ofMain.h"
+#include "vQKConstants.h"
 #include "vQKMap.h"
 
 namespace levels {
@@ -60,16 +62,14 @@ inline bool builtFileExists(const std::string& dataRelative) {
 }
 
 // The application's level load with the new-game parameter line of slot 1.
+// A new game enters at player point 0, the third field; here it is `playerPoint`.
 inline void loadLevel(vQKMap& map, const std::string& name, int playerPoint = 0) {
-    map.loadEnvironment(name);
-    map.setUpEnemies();
-    map.setUpTeleports();
-    map.setUpEvents();
-    map.setUpNPCs();
-    map.finishSetUp();
-    map.setup(false, false);
-    map.applyParameters("100,100," + std::to_string(playerPoint) +
-                        ",-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,0,0,0,0,0,2,0,0,0,0,1");
+    loadTestLevel(map, name);
+    std::vector<std::string> fields = ofSplitString(vQK::newGameParameters(1), ",", false, false);
+    fields[2] = std::to_string(playerPoint);
+    std::string line;
+    for (size_t i = 0; i < fields.size(); ++i) line += (i ? "," : "") + fields[i];
+    map.applyParameters(line);
 }
 
 // Where the pictures of a test run are kept to be looked at.

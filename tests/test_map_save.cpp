@@ -18,12 +18,12 @@
 #include "TestData.h"
 #include "TestLevel.h"
 #include "ofUtils.h"
+#include "vQKConstants.h"
 #include "vQKMap.h"
 
 namespace {
 
-const std::string newGameParameters =
-    "100,100,0,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,0,0,0,0,0,2,0,0,0,0,";
+const std::string newGameParameters = vQK::kNewGameParameters;
 
 // The text a SAVE writes after "LEVELPARAMS:", built field by field.
 std::string savedParameters(int health, int stamina, int point, const std::vector<int>& rest) {

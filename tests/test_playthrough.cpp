@@ -33,6 +33,7 @@
 #include "ofHeadless.h"
 #include "ofMain.h"
 #include "testApp.h"
+#include "vQKConstants.h"
 
 namespace fs = std::filesystem;
 
@@ -1017,10 +1018,7 @@ protected:
     void TearDown() override { ofUseRealClock(); }
 
     static std::string newGameBytes(int slot) {
-        return "LEVELNAME:tech01.vqk\n"
-               "LEVELPARAMS:100,100,0,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,0,0,0,0,0,2,0,0,0,"
-               "0," +
-               std::to_string(slot) + "\n";
+        return "LEVELNAME:tech01.vqk\nLEVELPARAMS:" + vQK::newGameParameters(slot) + "\n";
     }
 
     // From the main menu, a new game in `slot`: the file's bytes, then the first level.

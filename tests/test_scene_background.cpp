@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "SetupSteps.h"
 #include "TestData.h"
 #include "TestPng.h"
 #include "ofHeadless.h"
-#include "test_scene_support.h"
 #include "vQKEnvironment.h"
 
 namespace {

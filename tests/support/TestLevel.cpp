@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "SetupSteps.h"
 #include "vQKMap.h"
 
 namespace fs = std::filesystem;
@@ -82,11 +83,6 @@ std::vector<std::string> TestLevel::grid(int w, int h, char fill) {
 }
 
 void loadTestLevel(vQKMap& map, const std::string& descriptionName, bool musicOn, bool soundOn) {
-    map.loadEnvironment(descriptionName);
-    map.setUpEnemies();
-    map.setUpTeleports();
-    map.setUpEvents();
-    map.setUpNPCs();
-    map.finishSetUp();
+    runSetupSteps(map, descriptionName);
     map.setup(musicOn, soundOn);
 }

@@ -57,7 +57,7 @@ public:
 // The collision colour of a grid character, as collision() writes it.
 Rgba collisionColour(char cell);
 
-// loadEnvironment, setUpEnemies, setUpTeleports, setUpEvents, setUpNPCs,
-// finishSetUp, then setup(musicOn, soundOn): a level load as the application
-// runs it, up to the parameter line, which the caller applies if it needs to.
+// runSetupSteps, then setup(musicOn, soundOn): a level load as the
+// application runs it, up to the parameter line, which the caller applies if
+// it needs to.
 void loadTestLevel(vQKMap& map, const std::string& descriptionName, bool musicOn = false, bool soundOn = false);
