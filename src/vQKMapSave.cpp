@@ -20,6 +20,7 @@ const int globalsField = 3;
 const int countersField = 23;
 const int itemStatesField = 28;
 const int slotField = 33;
+const int lastSlot = 3;  // the menu offers slots 1 to 3
 
 std::string slotFileName(int slot) { return "file" + ofToString(slot) + ".vqk.save"; }
 
@@ -73,7 +74,13 @@ void vQKMap::applyParameters(std::string parameters) {
     std::vector<std::string> fields;
     if (!parameters.empty()) fields = ofSplitString(parameters, ",", false, false);
     const int given = std::min(static_cast<int>(fields.size()), parameterCount);
-    const int slot = given > slotField ? ofToInt(fields[slotField]) : saveSlot;
+    // A slot the menu does not offer counts as missing: the map keeps the one it holds.
+    const int fileSlot = given > slotField ? ofToInt(fields[slotField]) : saveSlot;
+    const bool slotGiven = given > slotField && fileSlot >= 1 && fileSlot <= lastSlot;
+    const int slot = slotGiven ? fileSlot : saveSlot;
+    if (given > slotField && !slotGiven)
+        reportSlot(slot, "the parameter line names slot " + ofToString(fileSlot) +
+                             ", which the menu does not offer; the game stays in this slot");
     if (given < parameterCount) {
         reportSlot(slot, "the parameter line has " + ofToString(given) + " of " +
                              ofToString(parameterCount) +
@@ -94,7 +101,7 @@ void vQKMap::applyParameters(std::string parameters) {
     restoreSwitchesAndPotions(slot);
 
     // Without the value the map keeps the slot it holds.
-    if (given > slotField) saveSlot = field(slotField);
+    if (slotGiven) saveSlot = fileSlot;
 
     // Left of and above the hero, so a scrolling view glides to its place.
     camZ = camera.getPosition().z;

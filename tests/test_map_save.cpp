@@ -363,6 +363,33 @@ TEST_F(MapSave, TheSlotInsideTheFileDecidesWhereTheNextSaveGoes) {
     EXPECT_FALSE(data.exists("file3.vqk.save"));
 }
 
+TEST_F(MapSave, ASlotNumberTheMenuDoesNotOfferKeepsTheSlotThatWasLoaded) {
+    struct Case {
+        const char* what;
+        std::string slotField;
+    };
+    const std::vector<Case> cases = {
+        {"0", "0"}, {"4", "4"}, {"-1", "-1"}, {"beyond an int", "99999999999"}, {"no number", "x"}, {"empty", ""},
+    };
+    for (const Case& c : cases) {
+        data.remove("file2.vqk.save");
+        map.saveSlot = 2;  // the slot the application loaded
+        ::testing::internal::CaptureStderr();
+        map.applyParameters(newGameParameters + c.slotField + ",");
+        const std::string console = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(map.saveSlot, 2) << c.what;
+        EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 1) << c.what << ": " << console;
+        EXPECT_NE(console.find("save slot 2"), std::string::npos) << c.what << ": " << console;
+        map.save("yard01.vqk", 0);
+        EXPECT_TRUE(data.exists("file2.vqk.save")) << c.what;
+    }
+    // Only the menu's slots were ever written.
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(data.root()))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"file2.vqk.save"});
+}
+
 TEST_F(MapSave, TheCameraStartsLeftOfAndAboveTheHero) {
     map.camera.setPosition(512.0f, 384.0f, 665.1f);
     map.applyParameters(line([](int i) { return i == 2 ? 1 : i == 33 ? 1 : 0; }));
