@@ -205,7 +205,11 @@ void testApp::updatePlay() {
         }
         saveSlot = ofToInt(map.actionArgument);
         const std::string file = slotFileName(map.actionArgument);
-        if (ofFile::doesFileExist(file, true)) {
+        if (!map.unsavedSlotText.empty() && map.unsavedSlotFile == file) {
+            // The disk refused the save: the level changes all the same, with
+            // what it would have held.
+            loadSlot(file, ofBuffer(map.unsavedSlotText));
+        } else if (ofFile::doesFileExist(file, true)) {
             loadGame(file);
         } else {
             // Waiting for a file that is gone would leave the screen dark for good.
@@ -238,6 +242,10 @@ void testApp::loadGame(std::string fileName) {
     ofFile file(fileName, ofFile::ReadOnly, false);
     ofBuffer buffer = file.readToBuffer();
     file.close();
+    loadSlot(fileName, buffer);
+}
+
+void testApp::loadSlot(const std::string& fileName, ofBuffer buffer) {
     std::string levelName;
     std::string parameterLine;
     while (!buffer.isLastLine()) {
@@ -281,6 +289,9 @@ void testApp::newGame(std::string fileName) {
 }
 
 void testApp::loadLevel(std::string levelName, std::string parameterLine) {
+    // Whatever a refused save held is played from now on or given up.
+    map.unsavedSlotFile.clear();
+    map.unsavedSlotText.clear();
     map.vQKEnvironment::loadEnvironment(levelName);
     levelParameters = parameterLine;
     loadingIndicator.setFrame(1);

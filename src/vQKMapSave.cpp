@@ -52,21 +52,29 @@ void reportSlot(int slot, const std::string& what) {
 
 void vQKMap::save(std::string levelName, int playerPoint) {
     const std::string fileName = slotFileName(saveSlot);
+    std::string text = "LEVELNAME:" + levelName + "\n";
+    text += "LEVELPARAMS:" + ofToString(hero.health) + "," + ofToString(hero.stamina) + "," +
+            ofToString(playerPoint) + ",";
+    for (int32_t flag : globals) text += ofToString(flag) + ",";
+    for (int32_t counter : counters) text += ofToString(counter) + ",";
+    for (int32_t state : itemStates) text += ofToString(state) + ",";
+    text += ofToString(saveSlot) + ",";
+
     // The kit writes beside the slot and renames on close, so a save cut
     // short leaves the previous one whole.
     ofFile file;
     bool saved = file.open(fileName, ofFile::WriteOnly, true);
-    if (saved) {
-        file << "LEVELNAME:" << levelName << std::endl;
-        file << "LEVELPARAMS:" << ofToString(hero.health) << "," << ofToString(hero.stamina) << ","
-             << ofToString(playerPoint) << ",";
-        for (int32_t flag : globals) file << ofToString(flag) << ",";
-        for (int32_t counter : counters) file << ofToString(counter) << ",";
-        for (int32_t state : itemStates) file << ofToString(state) << ",";
-        file << ofToString(saveSlot) << ",";
-    }
+    if (saved) file << text;
     saved = file.close() && saved;
-    if (!saved) reportSlot(saveSlot, "the game could not be saved (" + fileName + ")");
+    if (saved) {
+        unsavedSlotFile.clear();
+        unsavedSlotText.clear();
+        return;
+    }
+    // The level change that follows goes on with what the disk refused.
+    unsavedSlotFile = fileName;
+    unsavedSlotText = text;
+    reportSlot(saveSlot, "the game could not be saved (" + fileName + ")");
 }
 
 void vQKMap::applyParameters(std::string parameters) {

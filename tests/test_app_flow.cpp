@@ -267,6 +267,39 @@ TEST_F(App, ADoorReloadsTheSlotAfterA34UpdateFade) {
     EXPECT_EQ(app->map.saveSlot, 1);
 }
 
+TEST_F(App, ADoorWhoseSaveFailsStillChangesTheLevelWithWhatItWouldHaveSaved) {
+    ASSERT_NO_FATAL_FAILURE(toMenu());
+    ASSERT_NO_FATAL_FAILURE(play(PendingAction::NewGame, 1));
+    // A folder where slot 1 goes: the save cannot replace it, for root as well.
+    level.data.remove(slot(1));
+    level.data.write(slot(1) + "/keep", "old");
+    level.data.write("Scripts/door.vqs", "HIDE_TEXTBOX\nSAVE:yard.vqk,1\nTELEPORT\n");
+    app->map.eventScripts[0] = "door.vqs";
+    app->map.events[0].setup(0, 0, 1400, 1000);
+    app->map.hero.health = 23;
+    app->map.globals[5] = 1;
+    app->map.counters[1] = 7;
+
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 35 && app->appState == AppState::Playing; ++i) app->update();
+    const std::string console = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 1) << console;
+    EXPECT_NE(console.find("could not be saved"), std::string::npos) << console;
+    ASSERT_EQ(app->appState, AppState::LoadingLevel);
+    EXPECT_EQ(app->map.descriptionName, "yard.vqk");
+    ASSERT_TRUE(runAppUntil(*app, AppState::Playing));
+
+    EXPECT_FLOAT_EQ(app->map.hero.xPos, 640.0f);
+    EXPECT_FLOAT_EQ(app->map.hero.yPos, 320.0f);
+    EXPECT_EQ(app->map.hero.health, 23);
+    EXPECT_EQ(app->map.globals[5], 1);
+    EXPECT_EQ(app->map.counters[1], 7);
+    EXPECT_EQ(app->map.saveSlot, 1);
+    EXPECT_FALSE(app->map.textBoxVisible);
+    EXPECT_EQ(level.data.read(slot(1) + "/keep"), "old");
+    EXPECT_EQ(app->map.unsavedSlotText, "");  // used by the reload, not kept for later
+}
+
 TEST_F(App, AfterDeathTheMenuOpensOnItsLoadPage) {
     ASSERT_NO_FATAL_FAILURE(toMenu());
     ASSERT_NO_FATAL_FAILURE(play(PendingAction::NewGame, 1));

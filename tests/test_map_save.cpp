@@ -433,6 +433,32 @@ TEST_F(MapSave, ASaveThatCannotReplaceTheSlotIsReportedAndPlayGoesOn) {
     EXPECT_TRUE(data.exists("file3.vqk.save"));
 }
 
+TEST_F(MapSave, ASaveTheDiskRefusesIsHeldAsTheBytesAGoodSaveWrites) {
+    map.saveSlot = 3;
+    map.hero.health = 23;
+    map.hero.stamina = 9;
+    map.globals[7] = 1;
+    map.counters[2] = -4;
+    map.save("yard01.vqk", 1);
+    const std::string good = data.read("file3.vqk.save");
+    EXPECT_EQ(map.unsavedSlotText, "");
+
+    data.remove("file3.vqk.save");
+    data.write("file3.vqk.save/keep", "old");
+    ::testing::internal::CaptureStderr();
+    map.save("yard01.vqk", 1);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(map.unsavedSlotText, good);
+    EXPECT_EQ(map.unsavedSlotFile, "file3.vqk.save");
+    EXPECT_EQ(data.read("file3.vqk.save/keep"), "old");
+
+    // The next save that reaches its file lets go of it.
+    std::filesystem::remove_all(data.root() + "file3.vqk.save");
+    map.save("tech01.vqk", 0);
+    EXPECT_EQ(map.unsavedSlotText, "");
+    EXPECT_EQ(map.unsavedSlotFile, "");
+}
+
 // A kill loses nothing the page cache holds, so only the rename matters here:
 // memory-backed storage, where a sync costs nothing, keeps the loop quick.
 class ShmDataDir {
