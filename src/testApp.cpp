@@ -175,6 +175,8 @@ void testApp::updateMainMenu() {
     mainMenu.update();
     map.vQKEnvironment::fadeOutMusic();
     if (mainMenu.pendingAction == PendingAction::None) return;
+    const int32_t slotPage =
+        mainMenu.pendingAction == PendingAction::NewGame ? vQKMainMenu::NewGamePage : vQKMainMenu::LoadPage;
     if (mainMenu.pendingAction == PendingAction::NewGame) {
         saveSlot = ofToInt(mainMenu.actionArgument);
         newGame(slotFileName(mainMenu.actionArgument));
@@ -189,6 +191,11 @@ void testApp::updateMainMenu() {
             newGame(file);
         }
     }
+    // A refused slot leaves the player on the page it was chosen from, so
+    // what is lit is what Return does.
+    if (appState == AppState::Menu &&
+        (mainMenu.pendingAction == PendingAction::NewGame || mainMenu.pendingAction == PendingAction::LoadGame))
+        mainMenu.showSlotPage(slotPage, ofToInt(mainMenu.actionArgument));
     mainMenu.pendingAction = PendingAction::None;
     mainMenu.actionArgument.clear();
 }
@@ -232,9 +239,7 @@ void testApp::backToLoadPage() {
     map.pendingAction = PendingAction::None;
     map.actionArgument.clear();
     mainMenu.vQKEnvironment::setup(musicOn, soundOn);
-    mainMenu.page = vQKMainMenu::LoadPage;
-    mainMenu.selectedEntry = 1;
-    mainMenu.entryCount = 4;
+    mainMenu.showSlotPage(vQKMainMenu::LoadPage, 1);
     setAppState(AppState::Menu);
 }
 

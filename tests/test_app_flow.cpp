@@ -391,6 +391,71 @@ TEST_F(App, ASlotThatNamesNoPlayableLevelIsRefusedAndKept) {
     EXPECT_EQ(level.data.read(slot(3)), "LEVELNAME:gone.vqk\nLEVELPARAMS:40,40,0\n");
 }
 
+TEST_F(App, AfterARefusedSlotTheMenuShowsThePageItActsOn) {
+    // Each highlight change shows what the next Return does: the main page's
+    // picture lights the entry that leads to the page shown, and that page
+    // lights the selected entry.
+    auto expectAgreement = [&](int page, int entry) {
+        const vQKMainMenu& m = app->mainMenu;
+        EXPECT_EQ(m.page, page);
+        EXPECT_EQ(m.selectedEntry, entry);
+        EXPECT_EQ(m.entryCount, page == vQKMainMenu::MainPage ? 5 : 4);
+        const int mainEntry = page == vQKMainMenu::LoadPage ? 2 : page == vQKMainMenu::NewGamePage ? 1 : entry;
+        EXPECT_EQ(m.menuItems[1].frame, mainEntry);
+        EXPECT_EQ(m.menuItems[static_cast<size_t>(page)].frame, entry);
+    };
+    auto press = [&](std::initializer_list<int> keys) {
+        for (int key : keys) app->keyPressed(key);
+    };
+    const std::string save = std::string("LEVELNAME:tech01.vqk\nLEVELPARAMS:") + kSavedParameters;
+    struct Case {
+        const char* what;
+        std::string bytes;  // slot 2's file
+        bool fromNewGamePage;
+        bool withoutFirstLevel;
+    } cases[] = {
+        {"junk bytes", std::string("\x01\x7f\xff\xfeJUNK\0\x02", 10), false, false},
+        {"a level that is gone", "LEVELNAME:gone.vqk\nLEVELPARAMS:40,40,0\n", false, false},
+        {"a new game without the first level", save, true, true},
+    };
+    ASSERT_NO_FATAL_FAILURE(toMenu());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        level.data.write(slot(2), c.bytes);
+        if (c.withoutFirstLevel) level.data.remove("Maps/tech01.vqk");
+        const int page = c.fromNewGamePage ? vQKMainMenu::NewGamePage : vQKMainMenu::LoadPage;
+        // From the main page with its first entry lit: open the page, choose slot 2.
+        ASSERT_EQ(app->mainMenu.page, vQKMainMenu::MainPage);
+        if (c.fromNewGamePage) {
+            press({OF_KEY_RETURN});
+        } else {
+            press({OF_KEY_DOWN, OF_KEY_RETURN});
+        }
+        press({OF_KEY_DOWN, OF_KEY_RETURN});
+        testing::internal::CaptureStderr();
+        app->update();
+        EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+        ASSERT_EQ(app->appState, AppState::Menu);
+        expectAgreement(page, 2);
+
+        // Return again is the same choice on the same page, and is refused again.
+        testing::internal::CaptureStderr();
+        press({OF_KEY_RETURN});
+        app->update();
+        testing::internal::GetCapturedStderr();
+        ASSERT_EQ(app->appState, AppState::Menu);
+        expectAgreement(page, 2);
+        EXPECT_EQ(level.data.read(slot(2)), c.bytes);
+
+        // Back, and the main page lights the entry that led there.
+        press({OF_KEY_DOWN, OF_KEY_DOWN, OF_KEY_RETURN});
+        const int back = c.fromNewGamePage ? 1 : 2;
+        expectAgreement(vQKMainMenu::MainPage, back);
+        EXPECT_EQ(level.data.read(slot(2)), c.bytes);
+        if (back == 2) press({OF_KEY_UP});  // each case starts on the first entry
+    }
+}
+
 TEST_F(App, WithoutTheFirstLevelANewGameKeepsTheOldSave) {
     level.data.remove("Maps/tech01.vqk");
     level.data.write(slot(2), "LEVELNAME:yard.vqk\nLEVELPARAMS:1\n");
