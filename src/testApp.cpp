@@ -171,6 +171,8 @@ void testApp::updateMainMenu() {
     mainMenu.update();
     map.vQKEnvironment::fadeOutMusic();
     if (mainMenu.pendingAction == PendingAction::None) return;
+    const int32_t slotPage =
+        mainMenu.pendingAction == PendingAction::NewGame ? vQKMainMenu::NewGamePage : vQKMainMenu::LoadPage;
     if (mainMenu.pendingAction == PendingAction::NewGame) {
         saveSlot = ofToInt(mainMenu.actionArgument);
         newGame(vQK::slotFileName(mainMenu.actionArgument));
@@ -185,6 +187,11 @@ void testApp::updateMainMenu() {
             newGame(file);
         }
     }
+    // A refused slot leaves the player on the page it was chosen from, so
+    // what is lit is what Return does.
+    if (appState == AppState::Menu &&
+        (mainMenu.pendingAction == PendingAction::NewGame || mainMenu.pendingAction == PendingAction::LoadGame))
+        mainMenu.showSlotPage(slotPage, ofToInt(mainMenu.actionArgument));
     mainMenu.pendingAction = PendingAction::None;
     mainMenu.actionArgument.clear();
 }
@@ -201,7 +208,11 @@ void testApp::updatePlay() {
         }
         saveSlot = ofToInt(map.actionArgument);
         const std::string file = vQK::slotFileName(map.actionArgument);
-        if (ofFile::doesFileExist(file, true)) {
+        if (!map.unsavedSlotText.empty() && map.unsavedSlotFile == file) {
+            // The disk refused the save: the level changes all the same, with
+            // what it would have held.
+            loadSlot(file, ofBuffer(map.unsavedSlotText));
+        } else if (ofFile::doesFileExist(file, true)) {
             loadGame(file);
         } else {
             // Waiting for a file that is gone would leave the screen dark for good.
@@ -224,9 +235,7 @@ void testApp::backToLoadPage() {
     map.pendingAction = PendingAction::None;
     map.actionArgument.clear();
     mainMenu.vQKEnvironment::setup(musicOn, soundOn);
-    mainMenu.page = vQKMainMenu::LoadPage;
-    mainMenu.selectedEntry = 1;
-    mainMenu.entryCount = 4;
+    mainMenu.showSlotPage(vQKMainMenu::LoadPage, 1);
     setAppState(AppState::Menu);
 }
 
@@ -234,6 +243,10 @@ void testApp::loadGame(std::string fileName) {
     ofFile file(fileName, ofFile::ReadOnly, false);
     ofBuffer buffer = file.readToBuffer();
     file.close();
+    loadSlot(fileName, buffer);
+}
+
+void testApp::loadSlot(const std::string& fileName, ofBuffer buffer) {
     std::string levelName;
     std::string parameterLine;
     while (!buffer.isLastLine()) {
@@ -277,6 +290,9 @@ void testApp::newGame(std::string fileName) {
 }
 
 void testApp::loadLevel(std::string levelName, std::string parameterLine) {
+    // Whatever a refused save held is played from now on or given up.
+    map.unsavedSlotFile.clear();
+    map.unsavedSlotText.clear();
     map.vQKEnvironment::loadEnvironment(levelName);
     levelParameters = parameterLine;
     loadingIndicator.setFrame(1);

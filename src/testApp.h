@@ -71,6 +71,8 @@ public:
     void updateOptions();
 
 private:
+    // Takes the level and parameter line from a slot's text and starts the level.
+    void loadSlot(const std::string& fileName, ofBuffer buffer);
     void backToLoadPage();
     void setIndicatorAlpha(float alpha);
 };

@@ -146,6 +146,13 @@ void vQKMainMenu::openPage(int32_t newPage, int32_t entries) {
     entryCount = entries;
 }
 
+void vQKMainMenu::showSlotPage(int32_t slotPage, int32_t slot) {
+    openPage(slotPage, 4);
+    if (slot >= 1 && slot <= 3) selectedEntry = slot;
+    menuItems[1].setFrame(slotPage == LoadPage ? 2 : 1);
+    menuItems[static_cast<size_t>(slotPage)].setFrame(selectedEntry);
+}
+
 void vQKMainMenu::returnToMainPage(int32_t entry, int32_t leftPage) {
     page = MainPage;
     selectedEntry = entry;

@@ -38,6 +38,9 @@ public:
     // The scene and every item still visible take the alpha.
     void setAlpha(float alpha);
     void keyPressed(int key);
+    // Shows the new-game or load page with `slot` selected, and the main page
+    // lit at the entry that leads there, as if the player had just opened it.
+    void showSlotPage(int32_t slotPage, int32_t slot);
 
 private:
     void choose();

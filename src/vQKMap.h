@@ -49,6 +49,11 @@ public:
     std::array<int32_t, itemStateCount> itemStates;
     std::array<int32_t, globalCount> globals;  // story flags: -1 unset, 1 set
     int32_t saveSlot;
+    // A save the disk refused: the slot file and the text it would have held,
+    // kept for the level change that follows it. Empty once a save has
+    // reached its file.
+    std::string unsavedSlotFile;
+    std::string unsavedSlotText;
 
     vQKMap();
     ~vQKMap();

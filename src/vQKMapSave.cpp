@@ -21,6 +21,7 @@ const int globalsField = 3;
 const int countersField = 23;
 const int itemStatesField = 28;
 const int slotField = 33;
+const int lastSlot = 3;  // the menu offers slots 1 to 3
 
 // What a new game writes in each field, for a line that stops short. The
 // slot of a new game is the application's, so it has no value here.
@@ -48,21 +49,29 @@ void reportSlot(int slot, const std::string& what) {
 
 void vQKMap::save(std::string levelName, int playerPoint) {
     const std::string fileName = vQK::slotFileName(saveSlot);
+    std::string text = "LEVELNAME:" + levelName + "\n";
+    text += "LEVELPARAMS:" + ofToString(hero.health) + "," + ofToString(hero.stamina) + "," +
+            ofToString(playerPoint) + ",";
+    for (int32_t flag : globals) text += ofToString(flag) + ",";
+    for (int32_t counter : counters) text += ofToString(counter) + ",";
+    for (int32_t state : itemStates) text += ofToString(state) + ",";
+    text += ofToString(saveSlot) + ",";
+
     // The kit writes beside the slot and renames on close, so a save cut
     // short leaves the previous one whole.
     ofFile file;
     bool saved = file.open(fileName, ofFile::WriteOnly, true);
-    if (saved) {
-        file << "LEVELNAME:" << levelName << std::endl;
-        file << "LEVELPARAMS:" << ofToString(hero.health) << "," << ofToString(hero.stamina) << ","
-             << ofToString(playerPoint) << ",";
-        for (int32_t flag : globals) file << ofToString(flag) << ",";
-        for (int32_t counter : counters) file << ofToString(counter) << ",";
-        for (int32_t state : itemStates) file << ofToString(state) << ",";
-        file << ofToString(saveSlot) << ",";
-    }
+    if (saved) file << text;
     saved = file.close() && saved;
-    if (!saved) reportSlot(saveSlot, "the game could not be saved (" + fileName + ")");
+    if (saved) {
+        unsavedSlotFile.clear();
+        unsavedSlotText.clear();
+        return;
+    }
+    // The level change that follows goes on with what the disk refused.
+    unsavedSlotFile = fileName;
+    unsavedSlotText = text;
+    reportSlot(saveSlot, "the game could not be saved (" + fileName + ")");
 }
 
 void vQKMap::applyParameters(std::string parameters) {
@@ -70,7 +79,13 @@ void vQKMap::applyParameters(std::string parameters) {
     std::vector<std::string> fields;
     if (!parameters.empty()) fields = ofSplitString(parameters, ",", false, false);
     const int given = std::min(static_cast<int>(fields.size()), parameterCount);
-    const int slot = given > slotField ? ofToInt(fields[slotField]) : saveSlot;
+    // A slot the menu does not offer counts as missing: the map keeps the one it holds.
+    const int fileSlot = given > slotField ? ofToInt(fields[slotField]) : saveSlot;
+    const bool slotGiven = given > slotField && fileSlot >= 1 && fileSlot <= lastSlot;
+    const int slot = slotGiven ? fileSlot : saveSlot;
+    if (given > slotField && !slotGiven)
+        reportSlot(slot, "the parameter line names slot " + ofToString(fileSlot) +
+                             ", which the menu does not offer; the game stays in this slot");
     if (given < parameterCount) {
         reportSlot(slot, "the parameter line has " + ofToString(given) + " of " +
                              ofToString(parameterCount) +
@@ -91,7 +106,7 @@ void vQKMap::applyParameters(std::string parameters) {
     restoreSwitchesAndPotions(slot);
 
     // Without the value the map keeps the slot it holds.
-    if (given > slotField) saveSlot = field(slotField);
+    if (slotGiven) saveSlot = fileSlot;
 
     // Left of and above the hero, so a scrolling view glides to its place.
     camZ = camera.getPosition().z;

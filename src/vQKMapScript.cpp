@@ -38,6 +38,10 @@ int rowFacing(int heroRow, int currentRow) {
 }  // namespace
 
 void vQKMap::executeScript(std::string scriptName, int emitter) {
+    // The level has asked for its reload: a door still touched while it fades
+    // would save again, and a hint would show its box over the next level.
+    if (pendingAction == PendingAction::ReloadSlot) return;
+
     if (scriptName != currentScript) {
         resumeLine = 0;
         scriptEmitter = emitter;

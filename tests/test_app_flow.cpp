@@ -285,6 +285,39 @@ TEST_F(App, ADoorReloadsTheSlotAfterA34UpdateFade) {
     EXPECT_EQ(app->map.saveSlot, 1);
 }
 
+TEST_F(App, ADoorWhoseSaveFailsStillChangesTheLevelWithWhatItWouldHaveSaved) {
+    ASSERT_NO_FATAL_FAILURE(toMenu());
+    ASSERT_NO_FATAL_FAILURE(play(PendingAction::NewGame, 1));
+    // A folder where slot 1 goes: the save cannot replace it, for root as well.
+    level.data.remove(slot(1));
+    level.data.write(slot(1) + "/keep", "old");
+    level.data.write("Scripts/door.vqs", "HIDE_TEXTBOX\nSAVE:yard.vqk,1\nTELEPORT\n");
+    app->map.eventScripts[0] = "door.vqs";
+    app->map.events[0].setup(0, 0, 1400, 1000);
+    app->map.hero.health = 23;
+    app->map.globals[5] = 1;
+    app->map.counters[1] = 7;
+
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 35 && app->appState == AppState::Playing; ++i) app->update();
+    const std::string console = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 1) << console;
+    EXPECT_NE(console.find("could not be saved"), std::string::npos) << console;
+    ASSERT_EQ(app->appState, AppState::LoadingLevel);
+    EXPECT_EQ(app->map.descriptionName, "yard.vqk");
+    ASSERT_TRUE(runAppUntil(*app, AppState::Playing));
+
+    EXPECT_FLOAT_EQ(app->map.hero.xPos, 640.0f);
+    EXPECT_FLOAT_EQ(app->map.hero.yPos, 320.0f);
+    EXPECT_EQ(app->map.hero.health, 23);
+    EXPECT_EQ(app->map.globals[5], 1);
+    EXPECT_EQ(app->map.counters[1], 7);
+    EXPECT_EQ(app->map.saveSlot, 1);
+    EXPECT_FALSE(app->map.textBoxVisible);
+    EXPECT_EQ(level.data.read(slot(1) + "/keep"), "old");
+    EXPECT_EQ(app->map.unsavedSlotText, "");  // used by the reload, not kept for later
+}
+
 TEST_F(App, AfterDeathTheMenuOpensOnItsLoadPage) {
     ASSERT_NO_FATAL_FAILURE(toMenu());
     ASSERT_NO_FATAL_FAILURE(play(PendingAction::NewGame, 1));
@@ -374,6 +407,71 @@ TEST_F(App, ASlotThatNamesNoPlayableLevelIsRefusedAndKept) {
     EXPECT_EQ(app->mainMenu.page, 2);
     EXPECT_NE(console.find("gone.vqk"), std::string::npos) << console;
     EXPECT_EQ(level.data.read(slot(3)), "LEVELNAME:gone.vqk\nLEVELPARAMS:40,40,0\n");
+}
+
+TEST_F(App, AfterARefusedSlotTheMenuShowsThePageItActsOn) {
+    // Each highlight change shows what the next Return does: the main page's
+    // picture lights the entry that leads to the page shown, and that page
+    // lights the selected entry.
+    auto expectAgreement = [&](int page, int entry) {
+        const vQKMainMenu& m = app->mainMenu;
+        EXPECT_EQ(m.page, page);
+        EXPECT_EQ(m.selectedEntry, entry);
+        EXPECT_EQ(m.entryCount, page == vQKMainMenu::MainPage ? 5 : 4);
+        const int mainEntry = page == vQKMainMenu::LoadPage ? 2 : page == vQKMainMenu::NewGamePage ? 1 : entry;
+        EXPECT_EQ(m.menuItems[1].frame, mainEntry);
+        EXPECT_EQ(m.menuItems[static_cast<size_t>(page)].frame, entry);
+    };
+    auto press = [&](std::initializer_list<int> keys) {
+        for (int key : keys) app->keyPressed(key);
+    };
+    const std::string save = std::string("LEVELNAME:tech01.vqk\nLEVELPARAMS:") + kSavedParameters;
+    struct Case {
+        const char* what;
+        std::string bytes;  // slot 2's file
+        bool fromNewGamePage;
+        bool withoutFirstLevel;
+    } cases[] = {
+        {"junk bytes", std::string("\x01\x7f\xff\xfeJUNK\0\x02", 10), false, false},
+        {"a level that is gone", "LEVELNAME:gone.vqk\nLEVELPARAMS:40,40,0\n", false, false},
+        {"a new game without the first level", save, true, true},
+    };
+    ASSERT_NO_FATAL_FAILURE(toMenu());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        level.data.write(slot(2), c.bytes);
+        if (c.withoutFirstLevel) level.data.remove("Maps/tech01.vqk");
+        const int page = c.fromNewGamePage ? vQKMainMenu::NewGamePage : vQKMainMenu::LoadPage;
+        // From the main page with its first entry lit: open the page, choose slot 2.
+        ASSERT_EQ(app->mainMenu.page, vQKMainMenu::MainPage);
+        if (c.fromNewGamePage) {
+            press({OF_KEY_RETURN});
+        } else {
+            press({OF_KEY_DOWN, OF_KEY_RETURN});
+        }
+        press({OF_KEY_DOWN, OF_KEY_RETURN});
+        testing::internal::CaptureStderr();
+        app->update();
+        EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+        ASSERT_EQ(app->appState, AppState::Menu);
+        expectAgreement(page, 2);
+
+        // Return again is the same choice on the same page, and is refused again.
+        testing::internal::CaptureStderr();
+        press({OF_KEY_RETURN});
+        app->update();
+        testing::internal::GetCapturedStderr();
+        ASSERT_EQ(app->appState, AppState::Menu);
+        expectAgreement(page, 2);
+        EXPECT_EQ(level.data.read(slot(2)), c.bytes);
+
+        // Back, and the main page lights the entry that led there.
+        press({OF_KEY_DOWN, OF_KEY_DOWN, OF_KEY_RETURN});
+        const int back = c.fromNewGamePage ? 1 : 2;
+        expectAgreement(vQKMainMenu::MainPage, back);
+        EXPECT_EQ(level.data.read(slot(2)), c.bytes);
+        if (back == 2) press({OF_KEY_UP});  // each case starts on the first entry
+    }
 }
 
 TEST_F(App, WithoutTheFirstLevelANewGameKeepsTheOldSave) {

@@ -364,6 +364,33 @@ TEST_F(MapSave, TheSlotInsideTheFileDecidesWhereTheNextSaveGoes) {
     EXPECT_FALSE(data.exists("file3.vqk.save"));
 }
 
+TEST_F(MapSave, ASlotNumberTheMenuDoesNotOfferKeepsTheSlotThatWasLoaded) {
+    struct Case {
+        const char* what;
+        std::string slotField;
+    };
+    const std::vector<Case> cases = {
+        {"0", "0"}, {"4", "4"}, {"-1", "-1"}, {"beyond an int", "99999999999"}, {"no number", "x"}, {"empty", ""},
+    };
+    for (const Case& c : cases) {
+        data.remove("file2.vqk.save");
+        map.saveSlot = 2;  // the slot the application loaded
+        ::testing::internal::CaptureStderr();
+        map.applyParameters(newGameParameters + c.slotField + ",");
+        const std::string console = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(map.saveSlot, 2) << c.what;
+        EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 1) << c.what << ": " << console;
+        EXPECT_NE(console.find("save slot 2"), std::string::npos) << c.what << ": " << console;
+        map.save("yard01.vqk", 0);
+        EXPECT_TRUE(data.exists("file2.vqk.save")) << c.what;
+    }
+    // Only the menu's slots were ever written.
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(data.root()))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"file2.vqk.save"});
+}
+
 TEST_F(MapSave, TheCameraStartsLeftOfAndAboveTheHero) {
     map.camera.setPosition(512.0f, 384.0f, 665.1f);
     map.applyParameters(line([](int i) { return i == 2 ? 1 : i == 33 ? 1 : 0; }));
@@ -417,6 +444,32 @@ TEST_F(MapSave, ASaveThatCannotReplaceTheSlotIsReportedAndPlayGoesOn) {
     map.save("tech01.vqk", 0);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(data.exists("file3.vqk.save"));
+}
+
+TEST_F(MapSave, ASaveTheDiskRefusesIsHeldAsTheBytesAGoodSaveWrites) {
+    map.saveSlot = 3;
+    map.hero.health = 23;
+    map.hero.stamina = 9;
+    map.globals[7] = 1;
+    map.counters[2] = -4;
+    map.save("yard01.vqk", 1);
+    const std::string good = data.read("file3.vqk.save");
+    EXPECT_EQ(map.unsavedSlotText, "");
+
+    data.remove("file3.vqk.save");
+    data.write("file3.vqk.save/keep", "old");
+    ::testing::internal::CaptureStderr();
+    map.save("yard01.vqk", 1);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(map.unsavedSlotText, good);
+    EXPECT_EQ(map.unsavedSlotFile, "file3.vqk.save");
+    EXPECT_EQ(data.read("file3.vqk.save/keep"), "old");
+
+    // The next save that reaches its file lets go of it.
+    std::filesystem::remove_all(data.root() + "file3.vqk.save");
+    map.save("tech01.vqk", 0);
+    EXPECT_EQ(map.unsavedSlotText, "");
+    EXPECT_EQ(map.unsavedSlotFile, "");
 }
 
 // A kill loses nothing the page cache holds, so only the rename matters here:

@@ -2,6 +2,7 @@
 // collision, the end of the game, the text box and the camera.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,31 @@ TEST_F(MapUpdate, TheHerosFeetDecideTheContactWithASmallerEnemy) {
     enemy(2, "Stump", 567, 646, 64);
     frame();
     EXPECT_EQ(map.hero.state, HeroState::Hurt);
+}
+
+TEST_F(MapUpdate, OnceTheLevelHasAskedForItsReloadNothingTheHeroTouchesRunsAgain) {
+    // A door with a hint in front of it, and a slot the disk refuses: a folder
+    // where the save goes makes the rename fail, for root as well.
+    script("hint.txt", "SHOW_TEXTBOX\nTEXTBOX_TEXT:The Yard door.\nCLEAR\n");
+    script("door.txt", "HIDE_TEXTBOX\nSAVE:yard01.vqk,0\nTELEPORT\n");
+    data.write("file1.vqk.save/keep", "old");
+    map.saveSlot = 1;
+    event(3, 600, 670, 70, 370, "hint.txt");
+    npc(1, "DOOR", 530, 470, "door.txt").alpha = 0.001f;
+
+    // The fade before the reload: the door pushes the hero back onto the hint
+    // and the hero walks into the door again.
+    ::testing::internal::CaptureStderr();
+    for (int i = 0; i < 34; ++i) {
+        placeHero(500, i % 2 == 0 ? 500 : 800);
+        frame();
+        EXPECT_FALSE(map.textBoxVisible) << "frame " << i;
+        EXPECT_EQ(map.pendingAction, PendingAction::ReloadSlot) << "frame " << i;
+    }
+    const std::string console = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 1) << console;
+    EXPECT_NE(console.find("could not be saved"), std::string::npos) << console;
+    EXPECT_EQ(data.read("file1.vqk.save/keep"), "old");
 }
 
 class MapEnemySlot : public MapUpdate, public ::testing::WithParamInterface<int> {};
