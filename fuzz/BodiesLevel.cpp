@@ -2,6 +2,7 @@
 // script interpreter, the parameter line of a save slot, and the collision
 // image tests.
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -10,6 +11,8 @@
 #include "FuzzSupport.h"
 #include "FuzzTargets.h"
 #include "TinyPng.h"
+#include "ofGLContext.h"
+#include "ofReadAhead.h"
 #include "vQKMap.h"
 
 namespace {
@@ -110,6 +113,23 @@ void checkLevel(vQKMap& map) {
     FUZZ_CHECK(at == tokens.size());
 }
 
+// The game's font is no part of a level's data, and rasterising its two
+// sizes afresh took most of each input's time: while one is set aside, the
+// level loads without it (the bodies that draw text keep it).
+class FontSetAside {
+public:
+    FontSetAside()
+        : font_(fuzzDataFolder() + "Scripts/PalatinoLinotype.ttf"), aside_(font_ + ".aside"),
+          moved_(std::rename(font_.c_str(), aside_.c_str()) == 0) {}
+    ~FontSetAside() {
+        if (moved_) std::rename(aside_.c_str(), font_.c_str());
+    }
+
+private:
+    const std::string font_, aside_;
+    const bool moved_;
+};
+
 }  // namespace
 
 int fuzzLevelSetup(const uint8_t* data, size_t size) {
@@ -121,7 +141,10 @@ int fuzzLevelSetup(const uint8_t* data, size_t size) {
         return new vQKMap();
     }();
     fuzzWriteFile("Maps/fuzz.vqk", data, size);
-    loadLevel(*map, "fuzz.vqk");
+    {
+        FontSetAside aside;
+        loadLevel(*map, "fuzz.vqk");
+    }
     FUZZ_CHECK(map->setupStep == 4);
     map->applyParameters(kNewGame);
     checkLevel(*map);
@@ -130,6 +153,13 @@ int fuzzLevelSetup(const uint8_t* data, size_t size) {
         map->update();
     }
     map->setAlpha(0.5f);
+    // What this input let go is freed within it, or libFuzzer counts it as a
+    // leak and searches the whole heap after the input: the read-ahead's
+    // workers end here, with the pictures no load took, and the kit's list of
+    // pictures waiting for a texture (none comes, there is no context) lets
+    // go of the records of the last level's pictures.
+    ofReadAhead({}, {});
+    ofGLBringPictureBytesBack();
     return 0;
 }
 
