@@ -208,6 +208,18 @@ int fuzzParameters(const uint8_t* data, size_t size) {
     FUZZ_CHECK(map.hero.health == health && map.saveSlot == slot && map.globals == globals &&
                map.counters == counters);
     if (stamina <= map.hero.maxStamina) FUZZ_CHECK(map.hero.stamina == stamina);
+    // Whatever the line gave, a hit costs the hero its damage, and a hero
+    // left with nothing goes down once the hurt is over.
+    vQKPlayableChar& hero = map.hero;
+    hero.state = HeroState::Walk;  // another body's frames may have hurt it
+    hero.getAttacked(1, hero.xPos + 10, hero.yPos + 10);
+    FUZZ_CHECK(hero.health == health - 1);
+    ofAdvanceClockMillis(4 * hero.sheetFrameDurations[HeroState::Hurt] + 1);
+    hero.update();
+    FUZZ_CHECK(hero.state == (health - 1 > 0 ? HeroState::Walk : HeroState::Dying));
+    // Back on its feet for the next input.
+    hero.state = HeroState::Walk;
+    hero.setAnimationWithSprite(0, false, 0, HeroState::Walk);
     map.applyParameters(kNewGame);
     return 0;
 }
