@@ -2,6 +2,7 @@
 // script interpreter, the parameter line of a save slot, and the collision
 // image tests.
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -11,6 +12,8 @@
 #include "FuzzTargets.h"
 #include "SetupSteps.h"
 #include "TinyPng.h"
+#include "ofGLContext.h"
+#include "ofReadAhead.h"
 #include "vQKConstants.h"
 #include "vQKMap.h"
 
@@ -106,6 +109,23 @@ void checkLevel(vQKMap& map) {
     FUZZ_CHECK(at == tokens.size());
 }
 
+// The game's font is no part of a level's data, and rasterising its two
+// sizes afresh took most of each input's time: while one is set aside, the
+// level loads without it (the bodies that draw text keep it).
+class FontSetAside {
+public:
+    FontSetAside()
+        : font_(fuzzDataFolder() + "Scripts/PalatinoLinotype.ttf"), aside_(font_ + ".aside"),
+          moved_(std::rename(font_.c_str(), aside_.c_str()) == 0) {}
+    ~FontSetAside() {
+        if (moved_) std::rename(aside_.c_str(), font_.c_str());
+    }
+
+private:
+    const std::string font_, aside_;
+    const bool moved_;
+};
+
 }  // namespace
 
 int fuzzLevelSetup(const uint8_t* data, size_t size) {
@@ -117,7 +137,10 @@ int fuzzLevelSetup(const uint8_t* data, size_t size) {
         return new vQKMap();
     }();
     fuzzWriteFile("Maps/fuzz.vqk", data, size);
-    loadLevel(*map, "fuzz.vqk");
+    {
+        FontSetAside aside;
+        loadLevel(*map, "fuzz.vqk");
+    }
     FUZZ_CHECK(map->setupStep == 4);
     map->applyParameters(kNewGame);
     checkLevel(*map);
@@ -126,6 +149,13 @@ int fuzzLevelSetup(const uint8_t* data, size_t size) {
         map->update();
     }
     map->setAlpha(0.5f);
+    // What this input let go is freed within it, or libFuzzer counts it as a
+    // leak and searches the whole heap after the input: the read-ahead's
+    // workers end here, with the pictures no load took, and the kit's list of
+    // pictures waiting for a texture (none comes, there is no context) lets
+    // go of the records of the last level's pictures.
+    ofReadAhead({}, {});
+    ofGLBringPictureBytesBack();
     return 0;
 }
 
@@ -174,6 +204,18 @@ int fuzzParameters(const uint8_t* data, size_t size) {
     FUZZ_CHECK(map.hero.health == health && map.saveSlot == slot && map.globals == globals &&
                map.counters == counters);
     if (stamina <= map.hero.maxStamina) FUZZ_CHECK(map.hero.stamina == stamina);
+    // Whatever the line gave, a hit costs the hero its damage, and a hero
+    // left with nothing goes down once the hurt is over.
+    vQKPlayableChar& hero = map.hero;
+    hero.state = HeroState::Walk;  // another body's frames may have hurt it
+    hero.getAttacked(1, hero.xPos + 10, hero.yPos + 10);
+    FUZZ_CHECK(hero.health == health - 1);
+    ofAdvanceClockMillis(4 * hero.sheetFrameDurations[HeroState::Hurt] + 1);
+    hero.update();
+    FUZZ_CHECK(hero.state == (health - 1 > 0 ? HeroState::Walk : HeroState::Dying));
+    // Back on its feet for the next input.
+    hero.state = HeroState::Walk;
+    hero.setAnimationWithSprite(0, false, 0, HeroState::Walk);
     map.applyParameters(kNewGame);
     return 0;
 }

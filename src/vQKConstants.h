@@ -34,6 +34,15 @@ constexpr int kCharacterFrameSize = 256;
 constexpr int kSlimeFrameSize = 128;
 constexpr int kLoadingFrameSize = 128;
 
+// What a sheet can be addressed with: the kit reads no picture wider or
+// taller than this, so no frame is larger and no frame or row index lies
+// past it; kept to these, a frame or row times the frame size stays an int.
+constexpr int kLargestSheetSide = 16384;
+constexpr int kLastSheetIndex = kLargestSheetSide - 1;
+// The longest frame a character's line may ask for (an hour): the frame
+// timer counts up to it in whole ms.
+constexpr int kLongestFrameMillis = 3600000;
+
 // The hero's eight sheets, prefix + suffix + ".png", in movement-state order
 // (walk, run, jump, push, hurt, lever, attack, dying), and the frame duration
 // in ms that each sheet's frame count is drawn for.

@@ -1,5 +1,6 @@
 #include "vQKMainMenu.h"
 
+#include <algorithm>
 #include <iostream>
 #include <vector>
 
@@ -28,8 +29,19 @@ void vQKMainMenu::setUpNPCs() {
         std::vector<std::string> f = ofSplitString(line, ",", false, false);
         // A short MENUITEM line leaves the slot as it was built.
         if (f[0] != "MENUITEM" || f.size() < kMenuItemFields) continue;
+        // The highlight is a frame of the item's sheet: its number times the
+        // width has to stay an int, and no sheet is wider than the kit reads.
+        int size[2] = {ofToInt(f[4]), ofToInt(f[5])};
+        for (int k = 0; k < 2; ++k) {
+            const int kept = std::clamp(size[k], 0, vQK::kLargestSheetSide);
+            if (kept != size[k]) {
+                std::cerr << "menu \"" << descriptionName << "\": npc" << i << " " << (k == 0 ? "width" : "height") << " \"" << f[4 + k]
+                          << "\" is outside 0.." << vQK::kLargestSheetSide << "; " << kept << " used\n";
+            }
+            size[k] = kept;
+        }
         menuItems[static_cast<size_t>(i)] =
-            vQKMenuItem(ofToBool(f[1]), ofToFloat(f[2]), ofToFloat(f[3]), ofToInt(f[4]), ofToInt(f[5]), f[6]);
+            vQKMenuItem(ofToBool(f[1]), ofToFloat(f[2]), ofToFloat(f[3]), size[0], size[1], f[6]);
     }
     // Every page opens with its first entry highlighted.
     for (int item : {1, 4, 3, 2, 5}) menuItems[static_cast<size_t>(item)].setFrame(1);

@@ -1,5 +1,6 @@
 #include "vQKMap.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -64,10 +65,32 @@ void readAheadLevel(const vQKMap& map) {
     ofReadAhead(pictures, {map.backgroundMusicPath});
 }
 
+// A whole number of a character line, brought to the nearest end of lo..hi
+// when it lies outside, which whoever wrote the level is told.
+int numberIn(const std::string& text, int lo, int hi, const char* what, const std::string& description,
+             const std::string& key) {
+    const int value = ofToInt(text);
+    const int kept = std::clamp(value, lo, hi);
+    if (kept != value) {
+        std::fprintf(stderr, "level \"%s\": %s %s \"%s\" is outside %d..%d; %d used\n", description.c_str(),
+                     key.c_str(), what, text.c_str(), lo, hi, kept);
+    }
+    return kept;
+}
+
 template <typename Character>
-void setUpFromLine(Character& character, const std::vector<std::string>& f) {
-    character.setup(f[0], ofToFloat(f[1]), ofToFloat(f[2]), ofToInt(f[3]), ofToInt(f[4]), f[5], ofToInt(f[6]),
-                    ofToBool(f[7]), ofToInt(f[8]), ofToInt(f[9]));
+void setUpFromLine(Character& character, const std::vector<std::string>& f, const std::string& description,
+                   const std::string& key) {
+    auto number = [&](size_t i, int lo, int hi, const char* what) {
+        return numberIn(f[i], lo, hi, what, description, key);
+    };
+    const int width = number(3, 0, vQK::kLargestSheetSide, "width");
+    const int height = number(4, 0, vQK::kLargestSheetSide, "height");
+    const int row = number(6, 0, vQK::kLastSheetIndex, "row");
+    const int loopStart = number(8, 0, vQK::kLastSheetIndex, "loop start frame");
+    const int duration = number(9, 0, vQK::kLongestFrameMillis, "frame duration");
+    character.setup(f[0], ofToFloat(f[1]), ofToFloat(f[2]), width, height, f[5], row, ofToBool(f[7]), loopStart,
+                    duration);
 }
 
 }  // namespace
@@ -94,13 +117,13 @@ void vQKMap::setUpEnemies() {
     clear();
     for (int i = 0; i < enemyCount; ++i) {
         vQKEnemy& enemy = enemies[i];
-        std::vector<std::string> fields =
-            slotFields(enemyLines[i], kCharacterFields, descriptionName, "enemy" + ofToString(i));
+        const std::string key = "enemy" + ofToString(i);
+        std::vector<std::string> fields = slotFields(enemyLines[i], kCharacterFields, descriptionName, key);
         if (fields.empty()) {
             enemy.clear();
             continue;
         }
-        setUpFromLine(enemy, fields);
+        setUpFromLine(enemy, fields, descriptionName, key);
         enemy.alpha = 1.0f;
         enemy.updateMesh();
         enemy.active = true;
@@ -191,13 +214,13 @@ void vQKMap::setUpEvents() {
 void vQKMap::setUpNPCs() {
     for (int i = 0; i < npcCount; ++i) {
         vQKNPC& npc = npcs[i];
-        std::vector<std::string> fields =
-            slotFields(npcLines[i], kCharacterFields, descriptionName, "npc" + ofToString(i));
+        const std::string key = "npc" + ofToString(i);
+        std::vector<std::string> fields = slotFields(npcLines[i], kCharacterFields, descriptionName, key);
         if (fields.empty()) {
             npc.clear();
             continue;
         }
-        setUpFromLine(npc, fields);
+        setUpFromLine(npc, fields, descriptionName, key);
         npc.alpha = 1.0f;
         npc.updateMesh();
     }

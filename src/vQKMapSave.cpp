@@ -45,6 +45,16 @@ void reportSlot(int slot, const std::string& what) {
     std::cerr << "Quillmoor: save slot " << slot << ": " << what << "\n";
 }
 
+// At or below 0, health means the hero falls at the next hit and stamina that
+// it cannot run, however far below; past minus the maximum either is held
+// there, so a hit cannot overflow health and stamina comes back in a minute.
+int atLeast(int value, int floor, const char* what, int slot) {
+    if (value >= floor) return value;
+    reportSlot(slot, std::string(what) + " " + ofToString(value) + " is below " + ofToString(floor) + "; " +
+                         ofToString(floor) + " used");
+    return floor;
+}
+
 }  // namespace
 
 void vQKMap::save(std::string levelName, int playerPoint) {
@@ -93,8 +103,8 @@ void vQKMap::applyParameters(std::string parameters) {
     }
     auto field = [&](int i) { return i < given ? ofToInt(fields[i]) : newGameValue(i); };
 
-    hero.health = std::min(field(0), hero.maxHealth);
-    const int stamina = field(1);
+    hero.health = std::min(atLeast(field(0), -hero.maxHealth, "health", slot), hero.maxHealth);
+    const int stamina = atLeast(field(1), -hero.maxStamina, "stamina", slot);
     if (stamina <= hero.maxStamina) hero.stamina = stamina;
 
     placeHeroAtPoint(field(pointField), slot);
@@ -124,6 +134,13 @@ void vQKMap::placeHeroAtPoint(int point, int slot) {
                              (found ? " is not on this level; entering at point 0"
                                     : " is not on this level; entering where the level starts"));
         if (!found) return;
+    }
+    // The hero's sheets have the four facing rows only.
+    const int facing = std::clamp(row, 0, 3);
+    if (facing != row) {
+        reportSlot(slot, "a player point of level \"" + descriptionName + "\" faces row " + ofToString(row) +
+                             "; row " + ofToString(facing) + " used");
+        row = facing;
     }
     hero.setPosition(static_cast<float>(x), static_cast<float>(y));
     hero.setAnimation(row, false, 0);

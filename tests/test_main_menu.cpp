@@ -138,6 +138,31 @@ TEST_F(MainMenu, MenuItemLinesOutsideTheFormatLeaveTheSlotAsBuilt) {
     EXPECT_EQ(menu.menuItems[6].frame, 0);  // only items 1 to 5 get the highlight
 }
 
+// The highlight is a frame of the item's sheet, and its number times the
+// item's width is int arithmetic.
+TEST_F(MainMenu, AMenuItemSizeOutOfRangeComesInWithOneLineEach) {
+    data.write("Maps/items.vqk",
+               "npc1:MENUITEM,false,70,214,2147483647,-400,Sprites/Menu/page_main.png\n"
+               "npc2:MENUITEM,false,430,214,16384,0,Sprites/Menu/page_load.png\n");
+    testing::internal::CaptureStderr();
+    load("items.vqk");
+    const std::string console = testing::internal::GetCapturedStderr();
+    menu.keyPressed(OF_KEY_DOWN);
+    menu.keyPressed(OF_KEY_DOWN);
+    EXPECT_EQ(menu.menuItems[1].frame, 3);
+    EXPECT_EQ(menu.menuItems[1].mesh.getTexCoords().at(0).x, 3.0f * 16384);
+    EXPECT_EQ(menu.menuItems[1].width, 16384);
+    EXPECT_EQ(menu.menuItems[1].height, 0);
+    EXPECT_EQ(menu.menuItems[2].width, 16384) << "the ends of the range stay";
+    EXPECT_EQ(menu.menuItems[2].height, 0);
+    std::vector<std::string> said;
+    for (const std::string& l : ofSplitString(console, "\n"))
+        if (l.find("items.vqk") != std::string::npos) said.push_back(l);
+    ASSERT_EQ(said.size(), 2u) << console;
+    EXPECT_NE(said[0].find("npc1 width \"2147483647\""), std::string::npos) << console;
+    EXPECT_NE(said[1].find("npc1 height \"-400\""), std::string::npos) << console;
+}
+
 TEST_F(MainMenu, AStaticPageKeepsFrameZeroWhileTheSelectionMoves) {
     data.write("Maps/items.vqk", "npc1:MENUITEM,true,70,214,300,400,Sprites/Menu/page_main.png\n");
     load("items.vqk");

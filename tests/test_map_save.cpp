@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -167,24 +168,51 @@ TEST_F(MapSave, EveryFieldLandsInItsPlace) {
     EXPECT_EQ(map.saveSlot, 3);
 }
 
-TEST_F(MapSave, HealthIsCappedWithoutALowerBoundAndTooMuchStaminaIsIgnored) {
+// Health and stamina at or below 0 mean the same to the hero down to minus
+// their maximum; lower still they come in at that floor with one console line,
+// so that the hits to come cannot overflow.
+TEST_F(MapSave, HealthIsCappedAtItsMaximumAndFloorAndTooMuchStaminaIsIgnored) {
     struct Case {
         int health, stamina;
         int wantHealth, wantStamina;
+        int lines;
     };
-    for (const Case& c : std::vector<Case>{{0, 3, 0, 3},
-                                           {-5, 40, -5, 40},
-                                           {55, 41, 40, 17},
-                                           {40, -2, 40, -2},
-                                           {39, 100, 39, 17}}) {
+    for (const Case& c : std::vector<Case>{{0, 3, 0, 3, 0},
+                                           {-5, 40, -5, 40, 0},
+                                           {55, 41, 40, 17, 0},
+                                           {40, -2, 40, -2, 0},
+                                           {39, 100, 39, 17, 0},
+                                           {-40, -40, -40, -40, 0},
+                                           {-41, -41, -40, -40, 2},
+                                           {INT32_MIN, 5, -40, 5, 1},
+                                           {7, INT32_MIN, 7, -40, 1},
+                                           {INT32_MAX, INT32_MAX, 40, 17, 0}}) {
         map.hero.health = 30;
         map.hero.stamina = 17;
+        ::testing::internal::CaptureStderr();
         map.applyParameters(line([&](int i) {
             return i == 0 ? c.health : i == 1 ? c.stamina : i == 33 ? 1 : 0;
         }));
+        const std::string console = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(map.hero.health, c.wantHealth) << "health " << c.health;
         EXPECT_EQ(map.hero.stamina, c.wantStamina) << "stamina " << c.stamina;
+        EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), c.lines)
+            << c.health << ", " << c.stamina << ": " << console;
     }
+}
+
+TEST_F(MapSave, AHeroLoadedWithTheLowestHealthStillFallsAtTheFirstHit) {
+    ::testing::internal::CaptureStderr();
+    map.applyParameters(line([](int i) { return i == 0 ? INT32_MIN : i == 33 ? 1 : 0; }));
+    ::testing::internal::GetCapturedStderr();
+    map.hero.getAttacked(1, map.hero.xPos + 10, map.hero.yPos + 10);
+    EXPECT_LE(map.hero.health, 0);
+    // Hurt lasts four of its frames, then the hero goes down.
+    for (int t = 0; t < 60; ++t) {
+        ofAdvanceClockMillis(20);
+        map.hero.update();
+    }
+    EXPECT_EQ(map.hero.state, HeroState::Dying);
 }
 
 TEST_F(MapSave, TheHeroEntersAtThePlayerPointStillAndFacingItsRow) {
@@ -196,6 +224,31 @@ TEST_F(MapSave, TheHeroEntersAtThePlayerPointStillAndFacingItsRow) {
     EXPECT_FALSE(map.hero.animated);
     EXPECT_EQ(map.hero.loopStartFrame, 0);
     EXPECT_EQ(map.hero.frame, 0);
+}
+
+// The hero's sheets have four facing rows; a row past them would address the
+// sheet far beyond its picture (the row times the frame size).
+TEST_F(MapSave, APlayerPointsRowComesInAtTheNearestFacingRowWithOneConsoleLine) {
+    struct Case {
+        std::string point;
+        int row;
+        int lines;
+    };
+    for (const Case& c : std::vector<Case>{{"10,20,0", 0, 0},
+                                           {"10,20,3", 3, 0},
+                                           {"10,20,4", 3, 1},
+                                           {"10,20,-1", 0, 1},
+                                           {"10,20,99999999", 3, 1},
+                                           {"10,20,-2147483648", 0, 1}}) {
+        map.playerPoints[1] = c.point;
+        ::testing::internal::CaptureStderr();
+        map.applyParameters(line([](int i) { return i == 2 ? 1 : i == 33 ? 2 : 0; }));
+        const std::string console = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(map.hero.animation, c.row) << c.point;
+        EXPECT_EQ(map.hero.xPos, 10.0f) << c.point;
+        EXPECT_EQ(map.hero.mesh.getTexCoords().at(0).y, 256.0f * c.row) << c.point;
+        EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), c.lines) << c.point << ": " << console;
+    }
 }
 
 TEST_F(MapSave, APlayerPointThatIsNotOnTheLevelFallsBackWithOneConsoleLine) {

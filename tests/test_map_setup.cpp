@@ -393,3 +393,72 @@ TEST_F(MapSetup, MissingDescriptionLoadsAnEmptyLevel) {
     EXPECT_EQ(map.textBox.width, 1024);
     EXPECT_TRUE(map.itemIcons[5].isAllocated());
 }
+
+// A row or frame times the frame size, and the frame timer against the frame
+// duration, are int arithmetic: a number out of their reach comes in at the
+// nearest end of its range with one console line, and the ends themselves
+// stay as written. Each case is a character slot of one level.
+TEST_F(MapSetup, CharacterNumbersOutOfRangeComeInAtTheNearestEndWithOneLineEach) {
+    struct Case {
+        const char* key;
+        const char* size;  // width, height
+        const char* rest;  // row, animated, loop start frame, frame duration
+        int width, height, row, loopStart, duration;
+        int lines;
+    };
+    const std::vector<Case> cases = {
+        {"npc0", "32,48", "99999999,true,0,10", 32, 48, 16383, 0, 10, 1},
+        {"npc1", "32,48", "0,true,10000000,10", 32, 48, 0, 16383, 10, 1},
+        {"npc2", "32,48", "0,true,0,-2147483648", 32, 48, 0, 0, 0, 1},
+        {"npc3", "32,48", "0,true,0,2147483647", 32, 48, 0, 0, 3600000, 1},
+        {"npc4", "2147483647,48", "0,true,2,10", 16384, 48, 0, 2, 10, 1},
+        {"npc5", "32,99999999999999999999", "3,true,0,10", 32, 16384, 3, 0, 10, 1},
+        {"npc6", "-5,-7", "-1,true,-3,-20", 0, 0, 0, 0, 0, 5},
+        {"npc7", "16384,16384", "16383,true,16383,3600000", 16384, 16384, 16383, 16383, 3600000, 0},
+        {"npc8", "0,0", "0,false,0,0", 0, 0, 0, 0, 0, 0},
+        {"enemy3", "32,32", "99999999,true,10000000,2147483647", 32, 32, 16383, 16383, 3600000, 3},
+    };
+    vQKEnemy& enemy = map.enemies[3];
+    auto character = [&](const std::string& key) -> vQKSprite& {
+        return key == "enemy3" ? static_cast<vQKSprite&>(enemy) : map.npcs[key.back() - '0'];
+    };
+    std::vector<std::string> lines = {"environment:Maps/room.png", "playerstartingpoint:300,200"};
+    for (const Case& c : cases) {
+        const std::string kind = std::string(c.key) == "enemy3" ? "SLIME" : "TALKER";
+        lines.push_back(std::string(c.key) + ":" + kind + ",1000,1000," + c.size + ",Sprites/people.png," + c.rest);
+    }
+    level.description("numbers.vqk", lines);
+
+    ofUseManualClock(1000);
+    testing::internal::CaptureStderr();
+    loadTestLevel(map, "numbers.vqk");
+    const std::string console = testing::internal::GetCapturedStderr();
+
+    // The frames run on: past the last of the sheet's four columns each wraps
+    // to its loop start.
+    for (int step = 0; step < 8; ++step) {
+        ofAdvanceClockMillis(20);
+        for (vQKNPC& npc : map.npcs) npc.update();
+        enemy.update();
+    }
+    ofUseRealClock();
+    EXPECT_EQ(map.npcs[1].frame, 16383);
+    EXPECT_EQ(map.npcs[1].mesh.getTexCoords().at(0).x, 32.0f * 16383);
+    EXPECT_EQ(map.npcs[0].mesh.getTexCoords().at(0).y, 48.0f * 16383);
+
+    for (const Case& c : cases) {
+        const std::string key = c.key;
+        const vQKSprite& s = character(key);
+        EXPECT_TRUE(s.active) << key;
+        EXPECT_EQ(s.width, c.width) << key;
+        EXPECT_EQ(s.height, c.height) << key;
+        EXPECT_EQ(s.animation, c.row) << key;
+        EXPECT_EQ(s.loopStartFrame, c.loopStart) << key;
+        EXPECT_EQ(s.frameDuration, c.duration) << key;
+        int said = 0;
+        for (const std::string& l : ofSplitString(console, "\n")) {
+            if (l.find("numbers.vqk") != std::string::npos && l.find(key + " ") != std::string::npos) ++said;
+        }
+        EXPECT_EQ(said, c.lines) << key << ":\n" << console;
+    }
+}
