@@ -280,13 +280,18 @@ void testApp::newGame(std::string fileName) {
                   << "\n";
         return;
     }
-    {
-        ofFile file(fileName, ofFile::WriteOnly, true);
-        file << "LEVELNAME:" << firstLevel << std::endl;
-        file << "LEVELPARAMS:" << vQK::newGameParameters(saveSlot) << std::endl;
-        if (!file.close()) std::cerr << "Could not write the new game to " << fileName << "\n";
+    const std::string text =
+        std::string("LEVELNAME:") + firstLevel + "\nLEVELPARAMS:" + vQK::newGameParameters(saveSlot) + "\n";
+    ofFile file(fileName, ofFile::WriteOnly, true);
+    file << text;
+    if (file.close()) {
+        loadGame(fileName);
+        return;
     }
-    loadGame(fileName);
+    // The disk refused the slot: the new game starts all the same, not the
+    // old save the slot still holds.
+    std::cerr << "Could not write the new game to " << fileName << "\n";
+    loadSlot(fileName, ofBuffer(text));
 }
 
 void testApp::loadLevel(std::string levelName, std::string parameterLine) {

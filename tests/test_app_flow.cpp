@@ -236,6 +236,21 @@ TEST_F(App, ANewGameReplacesAWholeSlotAndNEWNamesTheFirstLevel) {
     EXPECT_FLOAT_EQ(app->map.hero.xPos, 300.0f);
 }
 
+TEST_F(App, ANewGameTheDiskRefusesStillStartsNew) {
+    // A folder where slot 2 goes: the new game cannot replace it, for root as well.
+    level.data.write(slot(2) + "/keep", "old");
+    ASSERT_NO_FATAL_FAILURE(toMenu());
+    testing::internal::CaptureStderr();
+    choose(PendingAction::NewGame, 2);
+    app->update();
+    const std::string console = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 1) << console;
+    ASSERT_EQ(app->appState, AppState::LoadingLevel);
+    EXPECT_EQ(app->map.descriptionName, "tech01.vqk");
+    EXPECT_EQ(app->levelParameters, vQK::newGameParameters(2));
+    EXPECT_EQ(level.data.read(slot(2) + "/keep"), "old");
+}
+
 TEST_F(App, OfTwoLevelNameLinesInASlotTheLaterWins) {
     level.data.write(slot(3), std::string("LEVELNAME:tech01.vqk\nLEVELNAME:yard.vqk\nLEVELPARAMS:") + kSavedParameters);
     ASSERT_NO_FATAL_FAILURE(toMenu());
