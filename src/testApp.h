@@ -72,5 +72,7 @@ public:
 
 private:
     void backToLoadPage();
+    // The textures of the scene just loaded, made a budget's worth a frame.
+    ofTextureUploads textureUploads;
     void setIndicatorAlpha(float alpha);
 };
