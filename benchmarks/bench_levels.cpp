@@ -383,7 +383,11 @@ Harness& harness() {
 struct Load {
     double updateMs = 0;       // the update that ran setup steps 2 to 4
     double firstDrawMs = 0;    // the level's first frame drawn
-    double loadingDrawMax = 0; // the slowest frame drawn on the way, which makes the textures
+    double firstFrameMs = 0;   // the level's first frame, its update and drawing
+    double loadingDrawMax = 0; // the slowest frame drawn on the way
+    // The slowest frame of the loading screen, update and drawing, but for
+    // the update that runs the setup steps (updateMs).
+    double loadingFrameMax = 0;
     double descriptionMs = 0;  // reading the description, when the game starts or loads
     int frames = 0;
     std::set<std::string> files;
@@ -407,7 +411,8 @@ Load loadLevel(Harness& h, const std::string& level) {
         t0 = Clock::now();
         app.update();
         const double ms = msBetween(t0, Clock::now());
-        if (stepBefore != 4 && app.map.setupStep == 4) {
+        const bool steps = stepBefore != 4 && app.map.setupStep == 4;
+        if (steps) {
             r.updateMs = ms;
             if (verbose) std::fprintf(stderr, "  after the setup steps %.1f MB\n", residentMB());
         }
@@ -416,8 +421,14 @@ Load loadLevel(Harness& h, const std::string& level) {
         app.draw();
         glFinish();
         const double drawMs = msBetween(t0, Clock::now());
-        if (playing) r.firstDrawMs = drawMs;
-        else r.loadingDrawMax = std::max(r.loadingDrawMax, drawMs);
+        const double frameMs = drawMs + (steps ? 0 : ms);
+        if (playing) {
+            r.firstDrawMs = drawMs;
+            r.firstFrameMs = frameMs;
+        } else {
+            r.loadingDrawMax = std::max(r.loadingDrawMax, drawMs);
+            r.loadingFrameMax = std::max(r.loadingFrameMax, frameMs);
+        }
         if (playing && verbose) std::fprintf(stderr, "  after the first draw %.1f MB\n", residentMB());
         h.advanceClock();
         deadline += std::chrono::microseconds(16667);
@@ -614,6 +625,8 @@ void BM_Level(benchmark::State& state, std::string level) {
         state.counters["floor_diff_px"] = p.floorDiffering;
         state.counters["first_draw"] = load.firstDrawMs;
         state.counters["loading_draw_max"] = load.loadingDrawMax;
+        state.counters["first_frame"] = load.firstFrameMs;
+        state.counters["loading_frame_max"] = load.loadingFrameMax;
         state.counters["switches"] = p.switches;
         state.counters["load"] = load.updateMs;
         state.counters["load_floor"] = floor.ms;

@@ -12,7 +12,6 @@
 #include "FuzzTargets.h"
 #include "SetupSteps.h"
 #include "TinyPng.h"
-#include "ofGLContext.h"
 #include "ofReadAhead.h"
 #include "vQKConstants.h"
 #include "vQKMap.h"
@@ -151,11 +150,8 @@ int fuzzLevelSetup(const uint8_t* data, size_t size) {
     map->setAlpha(0.5f);
     // What this input let go is freed within it, or libFuzzer counts it as a
     // leak and searches the whole heap after the input: the read-ahead's
-    // workers end here, with the pictures no load took, and the kit's list of
-    // pictures waiting for a texture (none comes, there is no context) lets
-    // go of the records of the last level's pictures.
+    // workers end here, with the pictures no load took.
     ofReadAhead({}, {});
-    ofGLBringPictureBytesBack();
     return 0;
 }
 

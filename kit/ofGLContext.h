@@ -3,6 +3,8 @@
 // into. The window and the offscreen target report here; drawing code asks
 // here before touching GL, so nothing draws without a context.
 
+#include <memory>
+
 // A context became current, drawing into a width x height target. Each call
 // starts a new generation: GL objects made in an older one are gone.
 void ofGLContextAttached(int width, int height);
@@ -34,23 +36,17 @@ unsigned ofGLBuildProgram(const char* name, const char* vertexSource, const char
 void ofGLBeginTintedVertexColours(bool vertexColours);
 void ofGLEndTintedVertexColours(bool vertexColours);
 
-// The pixels of the picture whose texture is bound for drawing (ofTexture::bind
-// to unbind), or null.
-template <typename> class ofPixels_;
-const ofPixels_<unsigned char>* ofGLBoundPicture();
+// What drawing knows of the texture bound for it (ofTexture::bind to
+// unbind): its size and which of its tiles hold a visible texel. Null when
+// none is bound.
+struct ofPixelsCoverage;
+void ofGLBindCoverage(std::shared_ptr<const ofPixelsCoverage> coverage);
+const ofPixelsCoverage* ofGLBoundCoverage();
 
 // The start of a window frame: the whole target, window pixels with the
 // origin top left and y down, identity model-view.
 void ofGLBeginFrame(int width, int height);
 
-// A picture's texture (ofTexture.cpp), for its bytes (ofPixels.cpp): the
-// storage is gone, so is its texture; the bytes held only by the texture are
-// read back into out (false when its context is gone); the bytes are back
-// in memory by other means.
-void ofGLPictureTextureGone(unsigned name, unsigned generation, const void* storage);
-bool ofGLReadPictureTexture(unsigned name, unsigned generation, int width, int height, unsigned char* out,
-                            const void* storage);
-void ofGLPictureBytesBack(const void* storage);
-// Before a context goes: every picture whose bytes only its texture holds
-// gets them back, as the next context will need them.
+// Before a context goes (ofTexture.cpp): every texture that may hold its
+// picture's only bytes reads them back, as the next context will need them.
 void ofGLBringPictureBytesBack();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ofGLContext.h"
+#include "ofPixels.h"
 
 namespace {
 bool hasContext = false;
@@ -16,6 +17,7 @@ unsigned generation = 0;
 int targetWidth = 1024;
 int targetHeight = 768;
 ofColor_<float> tint(1, 1, 1, 1);
+std::shared_ptr<const ofPixelsCoverage> boundCoverage;
 
 // The tint program, made once per context.
 GLuint tintProgram = 0;
@@ -176,6 +178,7 @@ void ofGLBeginFrame(int width, int height) {
 void ofGLContextDetached(bool picturesOutliveIt) {
     if (hasContext && picturesOutliveIt) ofGLBringPictureBytesBack();
     hasContext = false;
+    boundCoverage.reset();
     targetWidth = 1024;
     targetHeight = 768;
 }
@@ -193,6 +196,9 @@ void ofGLKeepDriversLoaded() {
 }
 
 bool ofGLHasContext() { return hasContext; }
+
+void ofGLBindCoverage(std::shared_ptr<const ofPixelsCoverage> coverage) { boundCoverage = std::move(coverage); }
+const ofPixelsCoverage* ofGLBoundCoverage() { return boundCoverage.get(); }
 unsigned ofGLContextGeneration() { return generation; }
 
 void ofEnableAlphaBlending() {

@@ -187,16 +187,17 @@ ofImage_<PixelType>::ofImage_() {
 
 template <typename PixelType>
 ofImage_<PixelType>::ofImage_(const ofImage_& other) : pixels_(other.pixels_) {
-    texture_.showPixelsOf(&pixels_);
+    texture_.showSameAs(other.texture_, &pixels_);
+    texture_.setDrawnOnly(other.isDrawnOnly());
 }
 
 template <typename PixelType>
 ofImage_<PixelType>& ofImage_<PixelType>::operator=(const ofImage_& other) {
     if (this == &other) return *this;
-    // Copies into the memory this picture already has when the size allows,
-    // and keeps its GL texture: a sheet of the same size is refreshed in place.
+    // Shares the other's bytes and texture; the texture this picture had
+    // goes with its last user.
     pixels_ = other.pixels_;
-    texture_.showPixelsOf(&pixels_);
+    texture_.showSameAs(other.texture_, &pixels_);
     return *this;
 }
 
@@ -209,8 +210,7 @@ bool ofImage_<PixelType>::loadImage(const std::string& path) {
         std::cerr << "ofImage: cannot load \"" << path << "\": " << why << "\n";
         return false;
     }
-    texture_.showPixelsOf(&pixels_);
-    texture_.madeFromFile();
+    texture_.newPixels();
     return true;
 }
 
@@ -223,27 +223,44 @@ void ofImage_<PixelType>::clear() {
 
 template <typename PixelType>
 bool ofImage_<PixelType>::isAllocated() const {
-    return pixels_.isAllocated();
+    return texture_.isAllocated();
 }
 
 template <typename PixelType>
 float ofImage_<PixelType>::getWidth() const {
-    return static_cast<float>(pixels_.getWidth());
+    return texture_.getWidth();
 }
 
 template <typename PixelType>
 float ofImage_<PixelType>::getHeight() const {
-    return static_cast<float>(pixels_.getHeight());
+    return texture_.getHeight();
 }
 
 template <typename PixelType>
 PixelType* ofImage_<PixelType>::getPixels() {
+    texture_.handPixelsOut();
     return pixels_.getPixels();
 }
 
 template <typename PixelType>
 ofPixels_<PixelType>& ofImage_<PixelType>::getPixelsRef() {
+    texture_.handPixelsOut();
     return pixels_;
+}
+
+template <typename PixelType>
+void ofImage_<PixelType>::setDrawnOnly(bool drawnOnly) {
+    texture_.setDrawnOnly(drawnOnly);
+}
+
+template <typename PixelType>
+bool ofImage_<PixelType>::isDrawnOnly() const {
+    return texture_.isDrawnOnly();
+}
+
+template <typename PixelType>
+bool ofImage_<PixelType>::pixelsInMemory() const {
+    return pixels_.isAllocated();
 }
 
 template <typename PixelType>

@@ -11,7 +11,8 @@ class ofImage_ {
 public:
     ofImage_();
     // A copy is an independent picture; it shares its pixels and their
-    // texture with the original until either is written.
+    // texture with the original until either is written. It is drawn only
+    // if the original is; assigning a picture leaves that as it was.
     ofImage_(const ofImage_& other);
     ofImage_& operator=(const ofImage_& other);
 
@@ -25,9 +26,19 @@ public:
     float getWidth() const;   // 0 when empty
     float getHeight() const;  // 0 when empty
     // The first pixel byte (RGBA, rows top to bottom); null when empty.
+    // Asking for the pixels, in either form, keeps them in main memory until
+    // the next load, drawn only or not.
     PixelType* getPixels();
     ofPixels_<PixelType>& getPixelsRef();
     ofTexture& getTextureReference();
+
+    // The owner's word that it only draws this picture: once its texture
+    // holds the bytes, main memory lets them go. They come back (read from
+    // the texture) when the pixels are asked for. Stays through loads.
+    void setDrawnOnly(bool drawnOnly = true);
+    bool isDrawnOnly() const;
+    // False while the bytes are in the texture alone.
+    bool pixelsInMemory() const;
 
     // The whole picture at (x, y), its own size.
     void draw(float x, float y);

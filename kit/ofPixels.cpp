@@ -2,9 +2,8 @@
 
 #include <malloc.h>
 
-#include <iostream>
-
-#include "ofGLContext.h"
+#include <atomic>
+#include <cstring>
 
 namespace {
 // Pictures are large and come and go with the levels, some decoded on other
@@ -14,27 +13,35 @@ namespace {
 // megabytes from one level load to the next. The price is a page fault per
 // fresh page, paid mostly on the workers that decode the pictures.
 const bool largeBlocksMapped = mallopt(M_MMAP_THRESHOLD, 1 << 20) == 1;
+
+// Pictures are decoded on other threads too.
+std::atomic<uint64_t> lastContentId{0};
+uint64_t newContentId() { return ++lastContentId; }
 }  // namespace
 
-template <typename PixelType>
-ofPixels_<PixelType>::Storage::~Storage() {
-    if (textureName != 0 || onlyInTexture) ofGLPictureTextureGone(textureName, textureGeneration, this);
+void ofPixelsCoverage::reset(int w, int h) {
+    width = w;
+    height = h;
+    columns = (w + tileSide - 1) / tileSide;
+    rows = (h + tileSide - 1) / tileSide;
+    covered.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0);
 }
 
-template <typename PixelType>
-void ofPixels_<PixelType>::Storage::bringBytesBack() const {
-    if (!onlyInTexture) return;
-    auto& bytes = const_cast<std::vector<PixelType>&>(data);
-    bytes.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, PixelType(0));
-    if (!ofGLReadPictureTexture(textureName, textureGeneration, width, height, bytes.data(), this))
-        std::cerr << "ofPixels: a picture's texture is gone with its context; its pixels read as clear\n";
-    onlyInTexture = false;
-}
-
-template <typename PixelType>
-const std::vector<PixelType>& ofPixels_<PixelType>::bytes() const {
-    storage_->bringBytesBack();
-    return storage_->data;
+void ofPixelsCoverage::addRows(const unsigned char* rgba, int y0, int y1) {
+    const size_t stride = static_cast<size_t>(width) * 4;
+    for (int y = y0; y < y1; ++y) {
+        unsigned char* tiles = &covered[static_cast<size_t>(y / tileSide) * static_cast<size_t>(columns)];
+        const unsigned char* row = rgba + static_cast<size_t>(y) * stride;
+        for (int c = 0; c < columns; ++c) {
+            // A tile once covered needs no more looking: most of an opaque
+            // picture is known from the first row of each band of tiles.
+            if (tiles[c]) continue;
+            const int x0 = c * tileSide, x1 = x0 + tileSide < width ? x0 + tileSide : width;
+            unsigned alpha = 0;
+            for (int x = x0; x < x1; ++x) alpha |= row[static_cast<size_t>(x) * 4 + 3];
+            tiles[c] = alpha != 0;
+        }
+    }
 }
 
 template <typename PixelType>
@@ -49,13 +56,8 @@ void ofPixels_<PixelType>::allocate(int width, int height) {
     // Bytes shared with a copy stay the copy's; bytes of our own are reused
     // (assign keeps the memory when it is big enough already).
     if (!storage_ || storage_.use_count() > 1) storage_ = std::make_shared<Storage>();
-    if (storage_->onlyInTexture) ofGLPictureBytesBack(storage_.get());
-    storage_->onlyInTexture = false;
     storage_->data.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, PixelType(0));
-    storage_->coverage.reset();
-    storage_->width = width;
-    storage_->height = height;
-    storage_->textureCurrent = false;
+    storage_->contentId = newContentId();
     width_ = width;
     height_ = height;
 }
@@ -69,7 +71,7 @@ void ofPixels_<PixelType>::clear() {
 
 template <typename PixelType>
 bool ofPixels_<PixelType>::isAllocated() const {
-    return storage_ && (!storage_->data.empty() || storage_->onlyInTexture);
+    return storage_ && !storage_->data.empty();
 }
 
 template <typename PixelType>
@@ -89,55 +91,40 @@ int ofPixels_<PixelType>::getNumChannels() const {
 
 template <typename PixelType>
 size_t ofPixels_<PixelType>::size() const {
-    return isAllocated() ? static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4 * sizeof(PixelType) : 0;
+    return isAllocated() ? storage_->data.size() * sizeof(PixelType) : 0;
 }
 
 template <typename PixelType>
 PixelType* ofPixels_<PixelType>::getPixels() {
     if (!isAllocated()) return nullptr;
-    if (storage_.use_count() > 1) {
-        auto own = std::make_shared<Storage>();
-        own->data = bytes();
-        own->width = width_;
-        own->height = height_;
-        storage_ = std::move(own);
-    }
-    storage_->bringBytesBack();
-    // The caller may write: what is known of the bytes no longer holds.
-    storage_->coverage.reset();
-    storage_->textureCurrent = false;
-    storage_->handedOut = true;
+    if (storage_.use_count() > 1) storage_ = std::make_shared<Storage>(*storage_);
+    // The caller may write: the bytes are not the ones named before.
+    storage_->contentId = newContentId();
     return storage_->data.data();
 }
 
 template <typename PixelType>
 const PixelType* ofPixels_<PixelType>::getPixels() const {
-    if (!isAllocated()) return nullptr;
-    const PixelType* p = bytes().data();
-    storage_->handedOut = true;
-    return p;
+    return isAllocated() ? storage_->data.data() : nullptr;
 }
 
 template <typename PixelType>
-const ofPixelsCoverage& ofPixels_<PixelType>::getCoverage() const {
-    static const ofPixelsCoverage none;
-    if (!isAllocated()) return none;
-    if (storage_->coverage) return *storage_->coverage;
-    auto c = std::make_shared<ofPixelsCoverage>();
-    const int side = ofPixelsCoverage::tileSide;
-    c->columns = (width_ + side - 1) / side;
-    c->rows = (height_ + side - 1) / side;
-    c->covered.assign(static_cast<size_t>(c->columns) * static_cast<size_t>(c->rows), 0);
-    const PixelType* p = bytes().data();
-    for (int y = 0; y < height_; ++y) {
-        unsigned char* tiles = &c->covered[static_cast<size_t>(y / side) * static_cast<size_t>(c->columns)];
-        const PixelType* row = p + static_cast<size_t>(y) * static_cast<size_t>(width_) * 4;
-        for (int x = 0; x < width_; ++x) {
-            if (row[static_cast<size_t>(x) * 4 + 3] != PixelType(0)) tiles[x / side] = 1;
-        }
-    }
-    storage_->coverage = c;
-    return *c;
+uint64_t ofPixels_<PixelType>::contentId() const {
+    return isAllocated() ? storage_->contentId : 0;
+}
+
+template <typename PixelType>
+void ofPixels_<PixelType>::setContentId(uint64_t id) {
+    if (isAllocated()) storage_->contentId = id;
+}
+
+template <typename PixelType>
+ofPixelsCoverage ofPixels_<PixelType>::getCoverage() const {
+    ofPixelsCoverage c;
+    if (!isAllocated()) return c;
+    c.reset(width_, height_);
+    c.addRows(reinterpret_cast<const unsigned char*>(storage_->data.data()), 0, height_);
+    return c;
 }
 
 template class ofPixels_<unsigned char>;

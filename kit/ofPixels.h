@@ -2,6 +2,7 @@
 // Picture bytes in memory: four channels R, G, B, A per pixel, rows top to bottom.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -10,12 +11,17 @@
 // leaves the target as it was.
 struct ofPixelsCoverage {
     static constexpr int tileSide = 32;
+    int width = 0;  // of the picture, in pixels
+    int height = 0;
     int columns = 0;
     int rows = 0;
     std::vector<unsigned char> covered;  // rows x columns; 1 where some texel has alpha above 0
-};
 
-struct ofPixelsResidency;
+    // Sized for a width x height picture with nothing covered yet.
+    void reset(int width, int height);
+    // Marks the tiles of rows [y0, y1) of the RGBA bytes, the first at rgba.
+    void addRows(const unsigned char* rgba, int y0, int y1);
+};
 
 template <typename PixelType>
 class ofPixels_ {
@@ -37,40 +43,26 @@ public:
     PixelType* getPixels();
     const PixelType* getPixels() const;
 
-    // Worked out once for the bytes as they are, and again after any writable access.
-    const ofPixelsCoverage& getCoverage() const;
+    // Names the bytes as they are: copies sharing them have the same name,
+    // and every writable access gives a new one. A texture made of the bytes
+    // is still current while the name is unchanged. 0 when empty.
+    uint64_t contentId() const;
+
+    // Says the bytes are the ones named id: bytes read back from a texture
+    // are those it was made of.
+    void setContentId(uint64_t id);
+
+    // Worked out afresh from the bytes as they are.
+    ofPixelsCoverage getCoverage() const;
 
 private:
     // Copies share their bytes until one of them asks to write: the hero copies
     // whole sheets at every change of state, and a level's upper layer is
     // passed on by value twice on its way to the sprite.
-    //
-    // Copies also share the texture made of those bytes (see ofTexture.cpp),
-    // so a change of sheet binds a texture that already exists. Once bytes no
-    // one has asked for are in their texture they leave main memory, where the
-    // driver's copy would double them; asking for them reads them back.
     struct Storage {
         std::vector<PixelType> data;
-        mutable std::shared_ptr<const ofPixelsCoverage> coverage;
-        int width = 0;
-        int height = 0;
-        // The GL side, valid in one context generation.
-        mutable unsigned textureName = 0;
-        mutable unsigned textureGeneration = 0;
-        mutable int textureWidth = 0;
-        mutable int textureHeight = 0;
-        mutable bool textureCurrent = false;  // holds the bytes as they are now
-        mutable bool handedOut = false;       // a pointer to the bytes was given: they stay
-        mutable bool onlyInTexture = false;   // data is empty; the texture holds the bytes
-        Storage() = default;
-        Storage(const Storage&) = delete;
-        Storage& operator=(const Storage&) = delete;
-        ~Storage();
-        void bringBytesBack() const;
+        uint64_t contentId = 0;
     };
-    friend struct ofPixelsResidency;
-    // The bytes, back in memory if they were only in their texture.
-    const std::vector<PixelType>& bytes() const;
     std::shared_ptr<Storage> storage_;
     int width_;
     int height_;

@@ -3,8 +3,9 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <iostream>
 #include <set>
-#include <vector>
 
 #include "ofGLContext.h"
 #include "ofGraphics.h"
@@ -12,212 +13,308 @@
 using Pixels = ofPixels_<unsigned char>;
 
 namespace {
-const Pixels* boundPicture = nullptr;
 const size_t kLevelsWorth = 16u << 20;
-}
+}  // namespace
 
-const Pixels* ofGLBoundPicture() { return boundPicture; }
+// The GL side of a picture, shared by the picture's copies: which bytes it
+// holds (by their content id) and how far they are uploaded.
+struct ofTexture::Object {
+    GLuint name = 0;
+    unsigned generation = 0;  // of the context that made the name
+    int glWidth = 0;          // the storage GL holds for the name
+    int glHeight = 0;
+    uint64_t content = 0;  // the bytes it holds, or is being given
+    int width = 0;
+    int height = 0;
+    int rowsMade = 0;
+    std::shared_ptr<ofPixelsCoverage> coverage;
+    // A drawn-only holder let go of its bytes: they may be here alone.
+    bool bytesLetGo = false;
+    // Read back while its context went; given to the next context and let go again.
+    Pixels heldBack;
 
-// The texture of a picture's bytes lives with the bytes (ofPixels), so every
-// copy of a picture draws from one texture. Bytes no one was handed are let go
-// once their texture holds them, and read back when asked for.
-struct ofPixelsResidency {
-    using Storage = Pixels::Storage;
-
-    // Bytes that only their texture holds. Never destroyed: pictures held in
-    // statics still tell it they go at exit.
-    static std::set<const Storage*>& onlyInTexture() {
-        static auto* s = new std::set<const Storage*>;
-        return *s;
+    ~Object();
+    bool made() const {
+        return content != 0 && rowsMade == height && name != 0 && generation == ofGLContextGeneration() &&
+               ofGLHasContext();
     }
-    // Pictures loaded since the last bind: their textures are made then, at a
-    // frame the level expects to be slow, rather than at their first use.
-    static std::vector<std::weak_ptr<Storage>>& waiting() {
-        static auto* w = new std::vector<std::weak_ptr<Storage>>;
-        return *w;
-    }
-
-    static bool live(const Storage& s) {
-        return s.textureName != 0 && s.textureGeneration == ofGLContextGeneration() && ofGLHasContext();
-    }
-
-    // Makes or refreshes the texture of the bytes and leaves it bound.
-    static void upload(const Storage& s) {
-        if (s.textureName != 0 && s.textureGeneration != ofGLContextGeneration()) {
-            // Made in a context that is gone; bytes that were only there come
-            // back as clear (with a line), not as whatever new memory holds.
-            s.bringBytesBack();
-            s.textureName = 0;
-            s.textureCurrent = false;
-        }
-        if (s.textureName == 0) {
-            glGenTextures(1, &s.textureName);
-            s.textureGeneration = ofGLContextGeneration();
-            s.textureWidth = s.textureHeight = 0;
-            s.textureCurrent = false;
-        }
-        glBindTexture(GL_TEXTURE_RECTANGLE, s.textureName);
-        if (s.textureCurrent) return;
-        const int w = s.width, h = s.height;
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        if (w == s.textureWidth && h == s.textureHeight) {
-            glTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, s.data.data());
-        } else {
-            glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, s.data.data());
-            s.textureWidth = w;
-            s.textureHeight = h;
-        }
-        s.textureCurrent = true;
-    }
-
-    // The texture holds the bytes now: main memory need not, unless someone
-    // was given a pointer to them.
-    static void letBytesGo(const std::shared_ptr<Storage>& storage, int width, int height) {
-        const Storage& s = *storage;
-        if (s.handedOut || s.onlyInTexture || !s.textureCurrent || !live(s)) return;
-        // What drawing needs to know of the bytes, while they are here.
-        Pixels view;
-        view.storage_ = storage;
-        view.width_ = width;
-        view.height_ = height;
-        view.getCoverage();
-        std::vector<unsigned char>().swap(const_cast<std::vector<unsigned char>&>(s.data));
-        s.onlyInTexture = true;
-        onlyInTexture().insert(&s);
-    }
-
-    static void bind(const Pixels& p) {
-        makeWaiting();
-        upload(*p.storage_);
-        letBytesGo(p.storage_, p.width_, p.height_);
-    }
-
-    static void makeWaiting() {
-        auto& w = waiting();
-        if (w.empty()) return;
-        std::vector<std::weak_ptr<Storage>> now;
-        now.swap(w);
-        GLint before = 0;
-        glGetIntegerv(GL_TEXTURE_BINDING_RECTANGLE, &before);
-        size_t bytes = 0;
-        for (const auto& weak : now) {
-            std::shared_ptr<Storage> s = weak.lock();
-            if (!s || s->handedOut || s->onlyInTexture || s->data.empty() || live(*s)) continue;
-            bytes += s->data.size();
-            upload(*s);
-            letBytesGo(s, s->width, s->height);
-        }
-        glBindTexture(GL_TEXTURE_RECTANGLE, static_cast<GLuint>(before));
-        // After a level's worth of pictures (the last level's are gone by
-        // now) the holes their loading left in the allocator's heaps go back
-        // to the system, or they add up from one level to the next.
-        if (bytes >= kLevelsWorth) malloc_trim(0);
-    }
-
-    static void loaded(const Pixels& p) {
-        if (!p.storage_) return;
-        // The decoder's pointer is gone with the decoder.
-        p.storage_->handedOut = false;
-        auto& w = waiting();
-        // Without a context nothing binds: pictures gone meanwhile leave the list.
-        if (w.size() >= 64) w.erase(std::remove_if(w.begin(), w.end(), [](const auto& e) { return e.expired(); }), w.end());
-        w.push_back(p.storage_);
-    }
-
-    // Writes made through a pointer handed out earlier reach the texture.
-    static void refreshFromHandedOut(const Pixels& p) {
-        if (p.storage_ && p.storage_->handedOut) p.storage_->textureCurrent = false;
+    void begin(uint64_t id, int w, int h) {
+        content = id;
+        width = w;
+        height = h;
+        rowsMade = 0;
+        coverage = std::make_shared<ofPixelsCoverage>();
+        coverage->reset(w, h);
+        bytesLetGo = false;
+        heldBack.clear();
     }
 };
-
-void ofGLPictureTextureGone(unsigned name, unsigned generation, const void* storage) {
-    ofPixelsResidency::onlyInTexture().erase(static_cast<const ofPixelsResidency::Storage*>(storage));
-    if (name != 0 && generation == ofGLContextGeneration() && ofGLHasContext()) glDeleteTextures(1, &name);
-}
-
-bool ofGLReadPictureTexture(unsigned name, unsigned generation, int width, int height, unsigned char* out,
-                            const void* storage) {
-    ofPixelsResidency::onlyInTexture().erase(static_cast<const ofPixelsResidency::Storage*>(storage));
-    if (name == 0 || generation != ofGLContextGeneration() || !ofGLHasContext() || width <= 0 || height <= 0)
-        return false;
-    GLint before = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_RECTANGLE, &before);
-    glBindTexture(GL_TEXTURE_RECTANGLE, name);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_RECTANGLE, 0, GL_RGBA, GL_UNSIGNED_BYTE, out);
-    glBindTexture(GL_TEXTURE_RECTANGLE, static_cast<GLuint>(before));
-    return true;
-}
-
-void ofGLPictureBytesBack(const void* storage) {
-    ofPixelsResidency::onlyInTexture().erase(static_cast<const ofPixelsResidency::Storage*>(storage));
-}
-
-void ofGLBringPictureBytesBack() {
-    const std::set<const ofPixelsResidency::Storage*> all = ofPixelsResidency::onlyInTexture();
-    for (const ofPixelsResidency::Storage* s : all) s->bringBytesBack();
-    ofPixelsResidency::waiting().clear();
-}
 
 struct ofTexture::Impl {
     Pixels own;
     // What the texture shows: its own pixels, or its picture's.
-    const Pixels* source = &own;
+    Pixels* source = &own;
+    // The owner only draws the picture: its bytes go once the texture holds them...
+    bool drawnOnly = false;
+    // ...unless a pointer or reference to them was handed out.
+    bool handedOut = false;
+    std::shared_ptr<Object> object;
+
+    int width() const { return source->isAllocated() ? source->getWidth() : letGo() ? object->width : 0; }
+    int height() const { return source->isAllocated() ? source->getHeight() : letGo() ? object->height : 0; }
+    bool letGo() const { return !source->isAllocated() && object && object->bytesLetGo; }
 };
 
-ofTexture::ofTexture() : impl_(new Impl) {}
+namespace {
 
-ofTexture::~ofTexture() {
-    if (boundPicture == impl_->source) boundPicture = nullptr;
+using Object = ofTexture::Object;
+
+// The textures that may hold their pictures' only bytes: read back before
+// their context goes. Never destroyed: pictures held in statics still leave
+// it at exit.
+std::set<Object*>& soleHolders() {
+    static auto* s = new std::set<Object*>;
+    return *s;
 }
 
-ofTexture::ofTexture(const ofTexture& other) : impl_(new Impl) { loadData(*other.impl_->source); }
+// The bytes to upload, or null when the texture is made already or shows nothing.
+const Pixels* bytesToUpload(ofTexture::Impl& t) {
+    if (t.source->isAllocated()) {
+        const uint64_t id = t.source->contentId();
+        if (!t.object) t.object = std::make_shared<Object>();
+        if (t.object->content != id) {
+            // Copies keep the texture of the pixels they show.
+            if (t.object.use_count() > 1) t.object = std::make_shared<Object>();
+            t.object->begin(id, t.source->getWidth(), t.source->getHeight());
+        }
+        return t.object->made() ? nullptr : t.source;
+    }
+    if (!t.letGo() || t.object->made()) return nullptr;
+    Object& o = *t.object;
+    if (o.generation == ofGLContextGeneration() && o.name != 0) return nullptr;  // being made: no bytes to go on
+    // Made in a context that is gone: from what it handed back, or clear
+    // (with a line) when it went without, not whatever new memory holds.
+    if (!o.heldBack.isAllocated()) {
+        std::cerr << "ofTexture: a picture's texture is gone with its context; its pixels read as clear\n";
+        o.heldBack.allocate(o.width, o.height);
+        o.heldBack.setContentId(o.content);
+    }
+    return &o.heldBack;
+}
+
+// Once made: a drawn-only picture lets go of its bytes, and bytes read back
+// for a new context go again.
+void settle(ofTexture::Impl& t) {
+    Object& o = *t.object;
+    if (t.drawnOnly && !t.handedOut && t.source->isAllocated() && t.source->contentId() == o.content) {
+        t.source->clear();
+        o.bytesLetGo = true;
+        soleHolders().insert(&o);
+    }
+    if (o.bytesLetGo && o.heldBack.isAllocated()) {
+        soleHolders().insert(&o);
+        o.heldBack.clear();
+    }
+}
+
+// Uploads up to `budget` bytes (at least a row) of the texture and leaves it
+// bound; the bytes uploaded.
+size_t uploadSome(ofTexture::Impl& t, size_t budget) {
+    const Pixels* bytes = bytesToUpload(t);
+    if (!bytes) {
+        if (t.object && t.object->made()) settle(t);
+        return 0;
+    }
+    Object& o = *t.object;
+    if (o.generation != ofGLContextGeneration() || o.name == 0) {
+        // A name from a context that is gone is not ours to delete.
+        glGenTextures(1, &o.name);
+        o.generation = ofGLContextGeneration();
+        o.glWidth = o.glHeight = 0;
+        o.rowsMade = 0;
+        o.coverage = std::make_shared<ofPixelsCoverage>();
+        o.coverage->reset(o.width, o.height);
+    }
+    glBindTexture(GL_TEXTURE_RECTANGLE, o.name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const int w = o.width, h = o.height;
+    const size_t rowBytes = static_cast<size_t>(w) * 4;
+    const int rows = static_cast<int>(std::min<size_t>(static_cast<size_t>(h - o.rowsMade),
+                                                       std::max<size_t>(1, budget / rowBytes)));
+    const unsigned char* data = bytes->getPixels();
+    const unsigned char* band = data + static_cast<size_t>(o.rowsMade) * rowBytes;
+    if (o.glWidth != w || o.glHeight != h) {
+        glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        const bool whole = o.rowsMade == 0 && rows == h;
+        glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, whole ? data : nullptr);
+        o.glWidth = w;
+        o.glHeight = h;
+        if (!whole) glTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, 0, o.rowsMade, w, rows, GL_RGBA, GL_UNSIGNED_BYTE, band);
+    } else {
+        glTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, 0, o.rowsMade, w, rows, GL_RGBA, GL_UNSIGNED_BYTE, band);
+    }
+    o.coverage->addRows(data, o.rowsMade, o.rowsMade + rows);
+    o.rowsMade += rows;
+    if (o.rowsMade == h) settle(t);
+    return static_cast<size_t>(rows) * rowBytes;
+}
+
+}  // namespace
+
+ofTexture::Object::~Object() {
+    soleHolders().erase(this);
+    if (name != 0 && generation == ofGLContextGeneration() && ofGLHasContext()) glDeleteTextures(1, &name);
+}
+
+void ofGLBringPictureBytesBack() {
+    GLint before = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_RECTANGLE, &before);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (Object* o : soleHolders()) {
+        if (!o->bytesLetGo || !o->made() || o->heldBack.isAllocated()) continue;
+        o->heldBack.allocate(o->width, o->height);
+        glBindTexture(GL_TEXTURE_RECTANGLE, o->name);
+        glGetTexImage(GL_TEXTURE_RECTANGLE, 0, GL_RGBA, GL_UNSIGNED_BYTE, o->heldBack.getPixels());
+        o->heldBack.setContentId(o->content);
+    }
+    glBindTexture(GL_TEXTURE_RECTANGLE, static_cast<GLuint>(before));
+}
+
+ofTexture::ofTexture() : impl_(std::make_shared<Impl>()) {}
+
+ofTexture::~ofTexture() = default;
+
+ofTexture::ofTexture(const ofTexture& other) : impl_(std::make_shared<Impl>()) {
+    showSameAs(other, &impl_->own);
+}
 
 ofTexture& ofTexture::operator=(const ofTexture& other) {
-    if (this != &other) loadData(*other.impl_->source);
+    if (this != &other) showSameAs(other, &impl_->own);
     return *this;
 }
 
-void ofTexture::loadData(const Pixels& pixels) {
-    if (&pixels != &impl_->own) impl_->own = pixels;
-    impl_->source = &impl_->own;
-    ofPixelsResidency::refreshFromHandedOut(impl_->own);
+void ofTexture::showSameAs(const ofTexture& other, Pixels* picturePixels) {
+    Impl& t = *impl_;
+    const Impl& o = *other.impl_;
+    if (picturePixels == &t.own) t.own = *o.source;
+    else t.own.clear();
+    t.source = picturePixels;
+    t.object = o.object;
+    t.handedOut = false;
 }
 
-void ofTexture::showPixelsOf(const Pixels* picturePixels) {
+void ofTexture::loadData(const Pixels& pixels) {
+    Impl& t = *impl_;
+    if (&pixels != &t.own) t.own = pixels;
+    t.source = &t.own;
+    // Shown afresh, even where the bytes are the same as last time: they may
+    // have been written through a pointer since.
+    if (t.object && t.object.use_count() > 1) t.object.reset();
+    if (t.object) t.object->content = 0;
+}
+
+void ofTexture::showPixelsOf(Pixels* picturePixels) {
     impl_->own.clear();
     impl_->source = picturePixels;
-    ofPixelsResidency::refreshFromHandedOut(*picturePixels);
 }
 
-void ofTexture::madeFromFile() { ofPixelsResidency::loaded(*impl_->source); }
+void ofTexture::newPixels() {
+    Impl& t = *impl_;
+    // Said to be these pixels' now, so that copies made before it is made share it.
+    if (!t.object || t.object.use_count() > 1) t.object = std::make_shared<Object>();
+    if (t.source->isAllocated()) t.object->begin(t.source->contentId(), t.source->getWidth(), t.source->getHeight());
+    t.handedOut = false;
+}
+
+void ofTexture::setDrawnOnly(bool drawnOnly) { impl_->drawnOnly = drawnOnly; }
+
+bool ofTexture::isDrawnOnly() const { return impl_->drawnOnly; }
+
+void ofTexture::handPixelsOut() {
+    Impl& t = *impl_;
+    t.handedOut = true;
+    if (!t.letGo()) return;
+    Object& o = *t.object;
+    if (o.heldBack.isAllocated()) {
+        *t.source = o.heldBack;
+    } else if (o.made()) {
+        GLint before = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_RECTANGLE, &before);
+        t.source->allocate(o.width, o.height);
+        glBindTexture(GL_TEXTURE_RECTANGLE, o.name);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_RECTANGLE, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.source->getPixels());
+        glBindTexture(GL_TEXTURE_RECTANGLE, static_cast<GLuint>(before));
+    } else {
+        std::cerr << "ofTexture: a picture's texture is gone with its context; its pixels read as clear\n";
+        t.source->allocate(o.width, o.height);
+    }
+    // The same bytes as the texture's: it stays current.
+    t.source->setContentId(o.content);
+}
 
 void ofTexture::clear() {
     impl_->own.clear();
     impl_->source = &impl_->own;
+    impl_->object.reset();
+    impl_->handedOut = false;
 }
 
-bool ofTexture::isAllocated() const { return impl_->source->isAllocated(); }
+bool ofTexture::isAllocated() const { return impl_->source->isAllocated() || impl_->letGo(); }
 
-float ofTexture::getWidth() const { return static_cast<float>(impl_->source->getWidth()); }
+float ofTexture::getWidth() const { return static_cast<float>(impl_->width()); }
 
-float ofTexture::getHeight() const { return static_cast<float>(impl_->source->getHeight()); }
+float ofTexture::getHeight() const { return static_cast<float>(impl_->height()); }
 
 void ofTexture::bind() {
-    if (!ofGLHasContext() || !impl_->source->isAllocated()) return;
-    ofPixelsResidency::bind(*impl_->source);
+    if (!ofGLHasContext()) return;
+    Impl& t = *impl_;
+    uploadSome(t, SIZE_MAX);
+    if (!t.object || !t.object->made()) return;
+    glBindTexture(GL_TEXTURE_RECTANGLE, t.object->name);
     glEnable(GL_TEXTURE_RECTANGLE);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    boundPicture = impl_->source;
+    ofGLBindCoverage(t.object->coverage);
 }
 
 void ofTexture::unbind() {
-    boundPicture = nullptr;
+    ofGLBindCoverage(nullptr);
     if (!ofGLHasContext()) return;
     glBindTexture(GL_TEXTURE_RECTANGLE, 0);
     glDisable(GL_TEXTURE_RECTANGLE);
+}
+
+void ofTextureUploads::add(ofTexture& texture) { waiting_.push_back(texture.impl_); }
+
+bool ofTextureUploads::upload(size_t bytes) {
+    if (waiting_.empty() || !ofGLHasContext()) return waiting_.empty();
+    GLint before = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_RECTANGLE, &before);
+    while (!waiting_.empty() && bytes > 0) {
+        std::shared_ptr<ofTexture::Impl> t = waiting_.front().lock();
+        const size_t used = t ? uploadSome(*t, bytes) : 0;
+        if (!t || !bytesToUpload(*t)) {
+            if (t && t->object) made_ += static_cast<size_t>(t->object->width) * t->object->height * 4;
+            waiting_.pop_front();
+        }
+        bytes = used >= bytes ? 0 : bytes - used;
+    }
+    glBindTexture(GL_TEXTURE_RECTANGLE, static_cast<GLuint>(before));
+    if (!waiting_.empty()) return false;
+    // After a level's worth of pictures (the last level's are gone by now)
+    // the holes their loading left in the allocator's heaps go back to the
+    // system, or they add up from one level to the next.
+    if (made_ >= kLevelsWorth) malloc_trim(0);
+    made_ = 0;
+    return true;
+}
+
+bool ofTextureUploads::empty() const { return waiting_.empty(); }
+
+void ofTextureUploads::clear() {
+    waiting_.clear();
+    made_ = 0;
 }

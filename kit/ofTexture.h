@@ -1,16 +1,20 @@
 #pragma once
 // A picture in OpenGL: a rectangle texture addressed in pixels.
 
+#include <cstddef>
+#include <deque>
 #include <memory>
 
 #include "ofPixels.h"
+
+template <typename> class ofImage_;
 
 class ofTexture {
 public:
     ofTexture();
     ~ofTexture();
-    // A copy shows the same pixels; copies of pixels share one GL texture
-    // until one of them is written.
+    // A copy shows the same pixels from the same GL texture, until either
+    // is given other pixels.
     ofTexture(const ofTexture& other);
     ofTexture& operator=(const ofTexture& other);
 
@@ -22,19 +26,54 @@ public:
     float getWidth() const;
     float getHeight() const;
 
-    // Binds the texture for the following drawing (texture coordinates in pixels).
+    // Binds the texture for the following drawing (texture coordinates in
+    // pixels), making what is not made of it yet.
     void bind();
     void unbind();
 
+    // Inside the kit (ofTexture.cpp): the GL side, shared by copies, and
+    // what this texture shows.
+    struct Object;
+    struct Impl;
+
 private:
     // A picture's texture shows the picture's own pixels rather than a copy of
-    // them: sheets are large, and the hero copies whole ones.
+    // them, and lets them go when the picture is drawn only (ofImage).
     template <typename> friend class ofImage_;
-    void showPixelsOf(const ofPixels_<unsigned char>* picturePixels);
-    // The picture was just read from a file: its texture is made at the next
-    // bind of any texture, rather than when it is first drawn.
-    void madeFromFile();
+    friend class ofTextureUploads;
 
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
+    void showPixelsOf(ofPixels_<unsigned char>* picturePixels);
+    // The picture's copy shares its texture (and shows its own pixels).
+    void showSameAs(const ofTexture& other, ofPixels_<unsigned char>* picturePixels);
+    // The picture has new pixels: copies keep the texture of the old ones.
+    void newPixels();
+    void setDrawnOnly(bool drawnOnly);
+    bool isDrawnOnly() const;
+    // The picture's pixels are wanted: back from the texture if they were
+    // let go, and kept from now on.
+    void handPixelsOut();
+
+    std::shared_ptr<Impl> impl_;
+};
+
+// Textures made a budget's worth at a time, so that making a level's many
+// spreads over frames rather than stalling one. They are made in the order
+// added; one larger than the budget goes in bands of rows over several calls,
+// and one drawn before its turn is made whole then.
+class ofTextureUploads {
+public:
+    void add(ofTexture& texture);
+    template <typename PixelType>
+    void add(ofImage_<PixelType>& image) {
+        add(image.getTextureReference());
+    }
+    // Makes up to about `bytes` bytes of the waiting textures (at least a
+    // row). True when none waits any more. Without a context it does nothing.
+    bool upload(size_t bytes);
+    bool empty() const;
+    void clear();
+
+private:
+    std::deque<std::weak_ptr<ofTexture::Impl>> waiting_;
+    size_t made_ = 0;
 };

@@ -111,20 +111,19 @@ bool asRectangle(const ofMesh& mesh, Piece& q, ofFloatColor& colour) {
 }
 
 // Draws the covered tiles of a textured rectangle, or tells the caller to
-// draw it whole (false): when its picture is unknown, its texture coordinates
+// draw it whole (false): when its texture's tiles are unknown, its texture coordinates
 // reach past the picture (clamped texels would repeat the edge), or every
 // tile it shows is covered anyway.
 bool drawCoveredTiles(const Piece& q, const ofFloatColor& colour, float z) {
-    const ofPixels_<unsigned char>* picture = ofGLBoundPicture();
-    if (!picture || !glIsEnabled(GL_TEXTURE_RECTANGLE) || !picture->isAllocated()) return false;
+    const ofPixelsCoverage* cover = ofGLBoundCoverage();
+    if (!cover || !glIsEnabled(GL_TEXTURE_RECTANGLE) || cover->columns == 0) return false;
     GLint mode = 0;
     glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
     if (mode != GL_MODULATE && mode != GL_REPLACE) return false;
-    const float w = static_cast<float>(picture->getWidth()), h = static_cast<float>(picture->getHeight());
+    const float w = static_cast<float>(cover->width), h = static_cast<float>(cover->height);
     if (!(q.s0 >= 0 && q.s1 > q.s0 && q.s1 <= w && q.t0 >= 0 && q.t1 > q.t0 && q.t1 <= h)) return false;
     if (q.x1 == q.x0 || q.y1 == q.y0) return false;
 
-    const ofPixelsCoverage& cover = picture->getCoverage();
     const int side = ofPixelsCoverage::tileSide;
     const int c0 = static_cast<int>(q.s0) / side, c1 = (static_cast<int>(std::ceil(q.s1)) - 1) / side;
     const int r0 = static_cast<int>(q.t0) / side, r1 = (static_cast<int>(std::ceil(q.t1)) - 1) / side;
@@ -136,7 +135,7 @@ bool drawCoveredTiles(const Piece& q, const ofFloatColor& colour, float z) {
     pieces.clear();
     bool all = true;
     for (int r = r0; r <= r1; ++r) {
-        const unsigned char* row = &cover.covered[static_cast<size_t>(r) * static_cast<size_t>(cover.columns)];
+        const unsigned char* row = &cover->covered[static_cast<size_t>(r) * static_cast<size_t>(cover->columns)];
         const float t0 = std::max(q.t0, static_cast<float>(r * side));
         const float t1 = std::min(q.t1, static_cast<float>((r + 1) * side));
         for (int c = c0; c <= c1;) {

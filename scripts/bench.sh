@@ -57,17 +57,22 @@ print()
 print("Medians of the repetitions; '!' marks a missed target.")
 print()
 print("Frame, ms (update + clear + draw + glFinish; p99 <= 16.7 and <= 1.1 x the floor's p99;")
-print("1stdraw: the level's first frame; ldframe: the slowest frame of the loading screen):")
-head = "%-10s %-12s %7s %8s %9s %9s %9s %9s %6s %8s %8s" % (
-    "cores", "level", "p50", "p99", "steadyp99", "switchmax", "floorp50", "floorp99", "ratio", "1stdraw", "ldframe")
+print("1stdraw, lddraw: the drawing of the level's first frame and the slowest of the loading screen;")
+print("1stframe, ldframe: the same frames whole, update and drawing, <= 33 (of the update that runs")
+print("the setup steps only its drawing: the update is 'load' below)):")
+head = "%-10s %-12s %7s %8s %9s %9s %9s %9s %6s %8s %8s %9s %8s" % (
+    "cores", "level", "p50", "p99", "steadyp99", "switchmax", "floorp50", "floorp99", "ratio", "1stdraw", "lddraw",
+    "1stframe", "ldframe")
 print(head)
 print("-" * len(head))
 for name, load, levels, rounds in runs:
     for level, b in sorted(levels.items()):
         p99 = b["frame_p99"]; fr = b["ratio_p99"]
-        print("%-10s %-12s %7.2f %7.2f%s %9.2f %9.2f %9.2f %9.2f %5.2f%s %8.1f %8.1f" % (
+        ff = b.get("first_frame", 0); lf = b.get("loading_frame_max", 0)
+        print("%-10s %-12s %7.2f %7.2f%s %9.2f %9.2f %9.2f %9.2f %5.2f%s %8.1f %8.1f %8.1f%s %7.1f%s" % (
             name, level, b["frame_p50"], p99, mark(p99 <= 16.7), b["steady_p99"], b["switch_max"],
-            b["floor_p50"], b["floor_p99"], fr, mark(fr <= 1.1), b["first_draw"], b.get("loading_draw_max", 0)))
+            b["floor_p50"], b["floor_p99"], fr, mark(fr <= 1.1), b["first_draw"], b.get("loading_draw_max", 0),
+            ff, mark(ff <= 33), lf, mark(lf <= 33)))
 print()
 print("Load, ms (the update running the setup steps <= the sequential decode floor); memory, MB")
 print("(resident in play <= 2 x the decoded pictures and sounds held; growth across rounds of loads 0):")

@@ -16,6 +16,11 @@ const char* const kMenuDescription = "mainmenu.vqk";
 const char* const kLoadingPicture = "Sprites/Util/loading.png";
 const char* const kOptionsFile = "options.vqk";
 
+// Texture bytes made in a frame, before its drawing. Between levels the
+// loading screen has a single frame after the setup steps: half of what a
+// level's first frame draws is made there, the rest in that first frame.
+const size_t kTextureBytesPerFrame = 40u << 20;
+
 bool levelExists(const std::string& levelName) {
     return !levelName.empty() && ofFile::doesFileExist("Maps/" + levelName, true);
 }
@@ -71,6 +76,7 @@ void testApp::update() {
 }
 
 void testApp::draw() {
+    textureUploads.upload(kTextureBytesPerFrame);
     switch (appState) {
         case AppState::LoadingMenu:
             ofBackground(20, 20, 20, 255);
@@ -116,6 +122,8 @@ void testApp::updateMainMenuLoad() {
     }
     if (mainMenu.setupStep == 3) {
         mainMenu.vQKEnvironment::finishSetUp();
+        textureUploads.clear();
+        mainMenu.addTextures(textureUploads);
         loadingIndicator.setFrame(4);
     }
     if (mainMenu.setupStep == 4) {
@@ -147,6 +155,8 @@ void testApp::updateLoadMap() {
         }
         if (map.setupStep == 3) {
             map.vQKEnvironment::finishSetUp();
+            textureUploads.clear();
+            map.addTextures(textureUploads);
             loadingIndicator.setFrame(4);
         }
         if (map.setupStep != 4) return;

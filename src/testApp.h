@@ -74,5 +74,7 @@ private:
     // Takes the level and parameter line from a slot's text and starts the level.
     void loadSlot(const std::string& fileName, ofBuffer buffer);
     void backToLoadPage();
+    // The textures of the scene just loaded, made a budget's worth a frame.
+    ofTextureUploads textureUploads;
     void setIndicatorAlpha(float alpha);
 };

@@ -53,7 +53,11 @@ vQKEnvironment::vQKEnvironment()
       collisionPixels(nullptr),
       musicOn(false),
       soundOn(false),
-      pendingAction(PendingAction::None) {}
+      pendingAction(PendingAction::None) {
+    // The background is only drawn; the collision image is read, and keeps
+    // its bytes by being left as it is.
+    background.setDrawnOnly();
+}
 
 vQKEnvironment::~vQKEnvironment() = default;
 
@@ -142,6 +146,8 @@ void vQKEnvironment::finishSetUp() {
     if (!backgroundMusicPath.empty()) musicPlayer.loadSound(backgroundMusicPath, false);
     setupStep = 4;
 }
+
+void vQKEnvironment::addTextures(ofTextureUploads& uploads) { uploads.add(background); }
 
 void vQKEnvironment::setup(bool musicOn_, bool soundOn_) {
     if (!backgroundMusicPath.empty()) {

@@ -75,6 +75,9 @@ public:
     void setUpNPCs();
     // Setup step 4: fonts, collision image, music.
     void finishSetUp();
+    // The scene's pictures to the queue that makes their textures over the
+    // loading screen's frames.
+    void addTextures(ofTextureUploads& uploads);
     void setup(bool musicOn, bool soundOn);
     void update();
     void draw();

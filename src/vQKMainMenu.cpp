@@ -48,6 +48,11 @@ void vQKMainMenu::setUpNPCs() {
     vQKEnvironment::setUpNPCs();
 }
 
+void vQKMainMenu::addTextures(ofTextureUploads& uploads) {
+    vQKEnvironment::addTextures(uploads);
+    for (vQKMenuItem& item : menuItems) uploads.add(item.image);
+}
+
 void vQKMainMenu::update() {
     vQKEnvironment::update();
     for (size_t k = 0; k < 2; ++k) {

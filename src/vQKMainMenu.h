@@ -33,6 +33,8 @@ public:
 
     // Builds the items from the MENUITEM lines; setup step 3.
     void setUpNPCs();
+    // The menu's pictures to the queue that makes their textures.
+    void addTextures(ofTextureUploads& uploads);
     void update();
     void draw();
     // The scene and every item still visible take the alpha.

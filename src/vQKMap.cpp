@@ -108,7 +108,13 @@ vQKMap::vQKMap()
       counters{},
       itemStates{},
       globals{},
-      saveSlot(0) {}
+      saveSlot(0) {
+    // The HUD draws these; the item icons' pixels are asked for every frame,
+    // so they keep their bytes anyway.
+    subBarImage.setDrawnOnly();
+    healthOverlay.setDrawnOnly();
+    staminaOverlay.setDrawnOnly();
+}
 
 vQKMap::~vQKMap() = default;
 
@@ -226,6 +232,19 @@ void vQKMap::setUpNPCs() {
     }
 
     vQKEnvironment::setUpNPCs();
+}
+
+void vQKMap::addTextures(ofTextureUploads& uploads) {
+    vQKEnvironment::addTextures(uploads);
+    uploads.add(upperLayer.image);
+    uploads.add(hero.image);
+    for (vQKNPC& npc : npcs) uploads.add(npc.image);
+    for (vQKEnemy& enemy : enemies) uploads.add(enemy.image);
+    for (ofImage_<unsigned char>* picture : {&subBarImage, &healthOverlay, &staminaOverlay}) uploads.add(*picture);
+    for (ofImage_<unsigned char>& icon : itemIcons) uploads.add(icon);
+    uploads.add(textBox.image);
+    // The sheets of the hero's other states, for the first change of state.
+    for (ofImage_<unsigned char>& sheet : hero.sheets) uploads.add(sheet);
 }
 
 void vQKMap::setAlpha(float alpha) {

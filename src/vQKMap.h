@@ -64,6 +64,9 @@ public:
     void setUpTeleports();
     void setUpEvents();
     void setUpNPCs();
+    // The level's pictures to the queue that makes their textures, those its
+    // first frame draws first.
+    void addTextures(ofTextureUploads& uploads);
     void setAlpha(float alpha);
 
     // Collision image: the colour tokens under a foot box, and the verdict for

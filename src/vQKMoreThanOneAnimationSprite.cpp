@@ -1,7 +1,9 @@
 #include "vQKMoreThanOneAnimationSprite.h"
 
 vQKMoreThanOneAnimationSprite::vQKMoreThanOneAnimationSprite()
-    : vQKSprite(), sheetFrameDurations{0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, currentSheet(0) {}
+    : vQKSprite(), sheetFrameDurations{0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, currentSheet(0) {
+    for (ofImage_<unsigned char>& sheet : sheets) sheet.setDrawnOnly();
+}
 
 void vQKMoreThanOneAnimationSprite::setup(float x, float y, int width, int height,
                                           const std::string* sheetPaths, const int* frameDurations) {

@@ -55,6 +55,9 @@ vQKSprite::vQKSprite()
       animated(false),
       frozen(false),
       staticMesh(false) {
+    // A sprite only draws its picture: main memory need not keep the bytes
+    // its texture holds.
+    image.setDrawnOnly();
     updateMesh();
 }
 

@@ -46,6 +46,20 @@ TEST(AppOnTheRealData, ANewGameFromTheMenuPlaysTheFirstLevel) {
         EXPECT_GT(app->map.hero.xPos, x + 20);
         EXPECT_LT(app->map.hero.yPos, y - 10);
         EXPECT_EQ(app->appState, AppState::Playing);
+
+        // What the level only draws is in its textures alone by now, the
+        // hero's other sheets too; the collision image keeps its bytes where
+        // collisionPixels points.
+        vQKMap& map = app->map;
+        EXPECT_FALSE(map.background.pixelsInMemory());
+        EXPECT_FALSE(map.upperLayer.image.pixelsInMemory());
+        EXPECT_FALSE(map.textBox.image.pixelsInMemory());
+        for (int i = 0; i < 10; ++i)
+            if (map.hero.sheets[i].isAllocated()) EXPECT_FALSE(map.hero.sheets[i].pixelsInMemory()) << "sheet " << i;
+        for (int i = 0; i < vQKMap::npcCount; ++i)
+            if (map.npcs[i].active) EXPECT_FALSE(map.npcs[i].image.pixelsInMemory()) << "npc " << i;
+        ASSERT_TRUE(map.collisionImage.pixelsInMemory());
+        EXPECT_EQ(map.collisionPixels, static_cast<const ofPixels&>(map.collisionImage.getPixelsRef()).getPixels());
         app.reset();
     }
     ofUseRealClock();
