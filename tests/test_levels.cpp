@@ -5,7 +5,7 @@
 // crossed from the start to the Yard door by walking, pushing and jumping,
 // and not before; nobody who holds the hero in a conversation can be talked
 // to from an event area; the crate hint is read from its plate; and frames of
-// the Workshop drawn offscreen to look at.
+// the Workshop drawn offscreen to look at, a page of text among them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -897,6 +897,69 @@ TEST_F(WorkshopFrames, TheStartingViewAndAFewPlacesAreDrawn) {
     }
     EXPECT_GT(sameAtFeet, 10) << "the wall hides the feet";
     EXPECT_LT(sameAtHead, 4) << "the head shows over the wall";
+}
+
+
+// A page of Tamsin's lesson as the player reads it: every line stands on the
+// panel's glass with room to spare, none touches its frame. Where the hero
+// reads the crate hint is kept too.
+TEST_F(WorkshopFrames, TheTextBoxLinesStandClearOfItsFrame) {
+    const vQKNPC& tamsin = map.npcs[0];
+    ASSERT_EQ(tamsin.kind, "TAMSIN");
+    shot(feetX(tamsin), feetY(tamsin) + 56, 2, "tech01_tamsin_near.png");
+    ASSERT_TRUE(map.hero.isNear(tamsin));
+    map.keyReleased(kReturn);
+    ASSERT_TRUE(map.textBoxVisible);
+    for (int i = 0; i < 60; ++i) {
+        ofAdvanceClockMillis(16);
+        map.update();
+    }
+    map.camX = map.hero.xPos + 128;
+    map.camY = map.hero.yPos + 128;
+    const ofPixels page = drawAndKeepShot(map, "tech01_tamsin_page.png");
+    map.textBoxVisible = false;
+    const ofPixels bare = drawAndKeepShot(map, "tech01_tamsin_bare.png");
+
+    // The lines' extent: where the page differs from the bare panel.
+    const int panelTop = 570;
+    int top = 768, bottom = -1, left = 1024, right = -1;
+    for (int y = panelTop; y < panelTop + 140; ++y)
+        for (int x = 0; x < 1024; ++x) {
+            const unsigned char* a = &page.getPixels()[(size_t(y) * 1024 + x) * 4];
+            const unsigned char* b = &bare.getPixels()[(size_t(y) * 1024 + x) * 4];
+            if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 60) {
+                top = std::min(top, y - panelTop), bottom = std::max(bottom, y - panelTop);
+                left = std::min(left, x), right = std::max(right, x);
+            }
+        }
+    ASSERT_GE(bottom, top) << "no lines drawn";
+
+    // Glass, two pixels round the lines: teal, not brass nor the outline.
+    Picture panel("Sprites/Util/textbox.png");
+    ASSERT_EQ(panel.w, 1024);
+    ASSERT_EQ(panel.h, 140);
+    int frame = 0;
+    for (int y = std::max(0, top - 2); y <= std::min(139, bottom + 2); ++y)
+        for (int x = std::max(0, left - 2); x <= std::min(1023, right + 2); ++x) {
+            const unsigned char* p = panel.px(x, y);
+            const bool glass = p[1] > p[0] + 20 && p[2] > p[0] + 20 && p[3] > 200;
+            if (!glass && frame++ < 3)
+                ADD_FAILURE() << "the frame at " << x << "," << y << " of the panel, lines from row " << top;
+        }
+    EXPECT_EQ(frame, 0);
+
+    // The crate hint read from its plate.
+    map.textBoxVisible = false;
+    map.textBox.alpha = 0;
+    const vQKEvent& hint = map.events[1];
+    ASSERT_EQ(map.eventScripts[1], "tech01_crate_hint.vqs");
+    shot(hint.xPos + hint.width / 2.0f, hint.yPos + hint.height / 2.0f, 3, "tech01_crate_hint_bare.png");
+    for (int i = 0; i < 60; ++i) {
+        ofAdvanceClockMillis(16);
+        map.update();
+    }
+    EXPECT_TRUE(map.textBoxVisible);
+    drawAndKeepShot(map, "tech01_crate_hint.png");
 }
 
 }  // namespace
