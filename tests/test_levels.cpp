@@ -3,10 +3,13 @@
 // the five colours, everything stands on ground its walk rules allow, doors,
 // switches and potions point at the right slots and flags; the Workshop can be
 // crossed from the start to the Yard door by walking, pushing and jumping,
-// and not before; and frames of it drawn offscreen to look at.
+// and not before; nobody who holds the hero in a conversation can be talked
+// to from an event area; the crate hint is read from its plate; and frames of
+// the Workshop drawn offscreen to look at, a page of text among them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <deque>
@@ -666,6 +669,157 @@ TEST_F(WorkshopReach, TheSlimeStaysInItsPen) {
                              pen.rowOf(feetY(map.hero) - 0.79f * slime->width)));
 }
 
+// ------------------------------------------------ conversations and areas
+
+// A conversation that holds the hero still must not start where the hero's
+// feet are on an event area: the area's script runs in every frame and takes
+// over, and nothing is left to let the hero go.
+class TalkReach : public ::testing::TestWithParam<std::string> {
+protected:
+    BuiltData built;
+    vQKMap map;
+};
+
+bool holdsTheHero(const std::string& script) {
+    if (marksSlot(script)) return false;
+    for (const std::string& l : fileLines("Scripts/" + script))
+        if (fields(l, ":")[0] == "DO_NOT_MOVE") return true;
+    return false;
+}
+
+TEST_P(TalkReach, NoEventAreaUnderTheFeetWhereAConversationHoldsTheHero) {
+    const std::string name = GetParam();
+    loadLevel(map, name);
+    const JumpReach jumps = measureJumps();
+    // Crates are left out: pushed, they free the ground they stood on.
+    std::vector<Box> blockers;
+    for (const vQKNPC& n : map.npcs)
+        if (n.active && n.kind != "PUSHANDPULLABLE") blockers.push_back(footBox(n.xPos, n.yPos, n.width, n.height));
+    Ground ground(map.collisionMapPath);
+    Reach hero(ground, 256, blockers, &jumps);
+    for (const std::string& point : map.playerPoints) {
+        const std::vector<std::string> p = fields(point, ",");
+        if (p.size() >= 2) hero.from(ofToFloat(p[0]), ofToFloat(p[1]));
+    }
+    ASSERT_GT(hero.count(), 0u);
+
+    int talkers = 0, faults = 0;
+    vQKPlayableChar& probe = map.hero;
+    for (int i = 0; i < vQKEnvironment::npcCount; ++i) {
+        const vQKNPC& npc = map.npcs[i];
+        // Switches, potions and crates run no script; a door talks like anyone.
+        const bool talks = !isKnownKind(npc.kind) || npc.kind == "DOOR";
+        if (!npc.active || !talks || !holdsTheHero(map.npcScripts[i])) continue;
+        ++talkers;
+        const Box talk = nearBox(npc.xPos, npc.yPos, npc.width, npc.height);
+        hero.each([&](int c, int r) {
+            // Every whole-pixel place of the cell, with a pixel to spare.
+            for (int dy = -3; dy <= 3; ++dy)
+                for (int dx = -3; dx <= 3; ++dx) {
+                    const float x = hero.spriteX(c) + dx, y = hero.spriteY(r) + dy;
+                    const Box near = nearBox(x, y, 256, 256);
+                    if (!near.overlaps({talk.x0 - 2, talk.y0 - 2, talk.x1 + 2, talk.y1 + 2})) continue;
+                    probe.xPos = x;
+                    probe.yPos = y;
+                    if (!probe.isNear(npc)) continue;
+                    for (int e = 0; e < vQKEnvironment::eventPointCount; ++e) {
+                        if (map.eventScripts[e].empty() || !map.events[e].collidesWith(probe)) continue;
+                        if (faults++ < 3)
+                            ADD_FAILURE() << name << ": talking to npc" << i << " " << npc.kind << " with the hero at "
+                                          << x << "," << y << ", its feet are on eventpoint" << e << " ("
+                                          << map.eventScripts[e] << ")";
+                    }
+                }
+        });
+    }
+    EXPECT_EQ(faults, 0) << name << ": places where a held conversation meets an event area";
+    if (name == "tech01.vqk") {
+        EXPECT_GT(talkers, 0) << "Tamsin holds the hero while she talks";
+    }
+}
+
+// The crate hint is read standing on its plate: the plate shows on the floor,
+// and wherever the hero's feet are on it the text box stays up with the hint
+// in it, frame after frame, while the areas' scripts run again.
+TEST_F(WorkshopReach, TheCrateHintShowsItsTextWhileTheHeroStandsOnItsPlate) {
+    Ground ground(map.collisionMapPath);
+    auto green = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= ground.w || y >= ground.h) return false;
+        const unsigned char* p = ground.pic.px(x, y);
+        return p[0] == 0 && p[1] == 255 && p[2] == 0;
+    };
+    // Of the hint ground, the plate that lies nearest the crate.
+    const vQKNPC& c = map.npcs[crate];
+    int px = -1, py = -1;
+    float best = 1e9f;
+    for (int y = 0; y < ground.h; ++y)
+        for (int x = 0; x < ground.w; ++x) {
+            const float d = std::hypot(x * 5 + 2.5f - feetX(c), y * 5 + 2.5f - feetY(c));
+            if (green(x, y) && d < best) best = d, px = x, py = y;
+        }
+    ASSERT_GE(px, 0) << "no hint ground in the Workshop";
+    std::set<std::pair<int, int>> plate;
+    std::deque<std::pair<int, int>> q{{px, py}};
+    plate.insert({px, py});
+    while (!q.empty()) {
+        const auto [x, y] = q.front();
+        q.pop_front();
+        for (const auto& [nx, ny] : {std::pair{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}})
+            if (green(nx, ny) && plate.insert({nx, ny}).second) q.emplace_back(nx, ny);
+    }
+
+    // Drawn as a plate, not as the tiles round it.
+    Picture background(map.environmentPath);
+    auto meanColour = [&](const std::function<bool(int, int)>& take) {
+        double sum[3] = {0, 0, 0};
+        int n = 0;
+        for (int y = py - 20; y <= py + 20; ++y)
+            for (int x = px - 20; x <= px + 20; ++x) {
+                if (x < 0 || y < 0 || x >= ground.w || y >= ground.h || !take(x, y)) continue;
+                const unsigned char* p = background.px(x * 5 + 2, y * 5 + 2);
+                for (int k = 0; k < 3; ++k) sum[k] += p[k];
+                ++n;
+            }
+        return std::array<double, 3>{sum[0] / n, sum[1] / n, sum[2] / n};
+    };
+    const auto onPlate = meanColour([&](int x, int y) { return plate.count({x, y}) > 0; });
+    const auto floor = meanColour([&](int x, int y) {
+        const unsigned char* p = ground.pic.px(x, y);
+        return p[0] == 255 && p[1] == 255 && p[2] == 255;
+    });
+    EXPECT_GT(std::fabs(onPlate[0] - floor[0]) + std::fabs(onPlate[1] - floor[1]) + std::fabs(onPlate[2] - floor[2]),
+              40.0)
+        << "the hint ground looks like any other floor";
+
+    Reach hero(ground, 256, blockers(), &jumps);
+    hero.from(map.hero.xPos, map.hero.yPos);
+    int stood = 0, blank = 0;
+    hero.each([&](int cc, int r) {
+        const float x = hero.spriteX(cc), y = hero.spriteY(r);
+        if (!plate.count({int(x + 0.515f * 256) / 5, int(y + 0.79f * 256) / 5})) return;
+        ++stood;
+        map.textBoxVisible = false;
+        map.hero.setPosition(x, y);
+        for (int f = 0; f < 3; ++f) {
+            ofAdvanceClockMillis(16);
+            map.update();
+        }
+        if (!map.textBoxVisible || map.textLines[0].rfind("That crate", 0) != 0) {
+            if (blank++ < 3)
+                ADD_FAILURE() << "with the feet at " << feetX(map.hero) << "," << feetY(map.hero)
+                              << " on the plate the box shows \"" << map.textLines[0] << "\" visible "
+                              << map.textBoxVisible;
+        }
+    });
+    EXPECT_GT(stood, 20);
+    EXPECT_EQ(blank, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(DataFolder, TalkReach, ::testing::ValuesIn(descriptions()),
+                         [](const ::testing::TestParamInfo<std::string>& i) {
+                             return i.param.substr(0, i.param.find('.'));
+                         });
+
 // ---------------------------------------------------------------- frames
 
 class WorkshopFrames : public OffscreenSuite {
@@ -743,6 +897,69 @@ TEST_F(WorkshopFrames, TheStartingViewAndAFewPlacesAreDrawn) {
     }
     EXPECT_GT(sameAtFeet, 10) << "the wall hides the feet";
     EXPECT_LT(sameAtHead, 4) << "the head shows over the wall";
+}
+
+
+// A page of Tamsin's lesson as the player reads it: every line stands on the
+// panel's glass with room to spare, none touches its frame. Where the hero
+// reads the crate hint is kept too.
+TEST_F(WorkshopFrames, TheTextBoxLinesStandClearOfItsFrame) {
+    const vQKNPC& tamsin = map.npcs[0];
+    ASSERT_EQ(tamsin.kind, "TAMSIN");
+    shot(feetX(tamsin), feetY(tamsin) + 56, 2, "tech01_tamsin_near.png");
+    ASSERT_TRUE(map.hero.isNear(tamsin));
+    map.keyReleased(kReturn);
+    ASSERT_TRUE(map.textBoxVisible);
+    for (int i = 0; i < 60; ++i) {
+        ofAdvanceClockMillis(16);
+        map.update();
+    }
+    map.camX = map.hero.xPos + 128;
+    map.camY = map.hero.yPos + 128;
+    const ofPixels page = drawAndKeepShot(map, "tech01_tamsin_page.png");
+    map.textBoxVisible = false;
+    const ofPixels bare = drawAndKeepShot(map, "tech01_tamsin_bare.png");
+
+    // The lines' extent: where the page differs from the bare panel.
+    const int panelTop = 570;
+    int top = 768, bottom = -1, left = 1024, right = -1;
+    for (int y = panelTop; y < panelTop + 140; ++y)
+        for (int x = 0; x < 1024; ++x) {
+            const unsigned char* a = &page.getPixels()[(size_t(y) * 1024 + x) * 4];
+            const unsigned char* b = &bare.getPixels()[(size_t(y) * 1024 + x) * 4];
+            if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 60) {
+                top = std::min(top, y - panelTop), bottom = std::max(bottom, y - panelTop);
+                left = std::min(left, x), right = std::max(right, x);
+            }
+        }
+    ASSERT_GE(bottom, top) << "no lines drawn";
+
+    // Glass, two pixels round the lines: teal, not brass nor the outline.
+    Picture panel("Sprites/Util/textbox.png");
+    ASSERT_EQ(panel.w, 1024);
+    ASSERT_EQ(panel.h, 140);
+    int frame = 0;
+    for (int y = std::max(0, top - 2); y <= std::min(139, bottom + 2); ++y)
+        for (int x = std::max(0, left - 2); x <= std::min(1023, right + 2); ++x) {
+            const unsigned char* p = panel.px(x, y);
+            const bool glass = p[1] > p[0] + 20 && p[2] > p[0] + 20 && p[3] > 200;
+            if (!glass && frame++ < 3)
+                ADD_FAILURE() << "the frame at " << x << "," << y << " of the panel, lines from row " << top;
+        }
+    EXPECT_EQ(frame, 0);
+
+    // The crate hint read from its plate.
+    map.textBoxVisible = false;
+    map.textBox.alpha = 0;
+    const vQKEvent& hint = map.events[1];
+    ASSERT_EQ(map.eventScripts[1], "tech01_crate_hint.vqs");
+    shot(hint.xPos + hint.width / 2.0f, hint.yPos + hint.height / 2.0f, 3, "tech01_crate_hint_bare.png");
+    for (int i = 0; i < 60; ++i) {
+        ofAdvanceClockMillis(16);
+        map.update();
+    }
+    EXPECT_TRUE(map.textBoxVisible);
+    drawAndKeepShot(map, "tech01_crate_hint.png");
 }
 
 }  // namespace

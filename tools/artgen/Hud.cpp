@@ -175,10 +175,42 @@ void drawSwordIcon(Output& out) {
     });
 }
 
+// The level writes the lines from x 20 at baselines 19 to 119 of the panel;
+// the first line's capitals reach up to 6 pixels below its top edge. So the
+// brass runs full width only round the sides and the bottom, and along the
+// top the glass goes up to a thin rim, leaving the lines clear of the frame.
+void textPanel(cairo_t* cr) {
+    const double x = 0.75, y = 0.75, w = 1022.5, h = 138.5, r = 10;
+    const double side = 5, top = 1.25, bottom = 5;
+    PathFn outer = [=](cairo_t* c) { roundedRect(c, x, y, w, h, r); };
+    PathFn inner = [=](cairo_t* c) {
+        roundedRect(c, x + side, y + top, w - 2 * side, h - top - bottom, r - 4);
+    };
+    cairo_new_path(cr);
+    outer(cr);
+    fillGradient(cr, 0, y, 0, y + h, {{0, lighter(pal::brass, 0.35)}, {0.5, pal::brass}, {1, pal::brassDeep}});
+    cairo_new_path(cr);
+    inner(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    fillGradient(cr, x, y, x + w * 0.3, y + h, {{0, hex(0x1f4a52), 0.94}, {1, hex(0x10262d), 0.94}});
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    strokePath(cr, inner, pal::outline, 1, 0.8);
+    // The glass's upper edge catches the light.
+    strokePath(
+        cr, [=](cairo_t* c) {
+            cairo_move_to(c, x + r, y + top + 1.2);
+            cairo_line_to(c, x + w - r, y + top + 1.2);
+        },
+        lighter(hex(0x1f4a52), 0.45), 1, 0.55);
+    strokePath(cr, outer, pal::outline, 1.5);
+    const double d = 2.6;
+    rivet(cr, x + d, y + h - d, 1.8);
+    rivet(cr, x + w - d, y + h - d, 1.8);
+}
+
 void drawTextBox(Output& out) {
     Sheet s{"Sprites/Util/textbox.png", 1024, 140, 1, 1, {"text box"}};
-    // Lines are written from x 20 at baselines 19 to 119 of the panel.
-    out.sheet(s, [](cairo_t* cr, int, int) { glassPanel(cr, 2, 2, 1020, 136, 12); });
+    out.sheet(s, [](cairo_t* cr, int, int) { textPanel(cr); });
 }
 
 }  // namespace

@@ -480,7 +480,8 @@ private:
                 // Floor goes under walls and machines too, so their feet
                 // meet tiles at any edge.
                 CellKind f = k;
-                if (k.type != CellKind::Floor && k.style != "stair") f.style.clear();
+                // Hint ground keeps its finish: it is where the player stands to read.
+                if (k.type != CellKind::Floor && k.type != CellKind::Hint && k.style != "stair") f.style.clear();
                 paintTile(c, r, f);
             }
         // Contact shade where the floor meets something standing behind it.
