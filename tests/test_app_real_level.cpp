@@ -55,10 +55,14 @@ TEST(AppOnTheRealData, ANewGameFromTheMenuPlaysTheFirstLevel) {
         EXPECT_FALSE(map.upperLayer.image.pixelsInMemory());
         EXPECT_FALSE(map.textBox.image.pixelsInMemory());
         for (int i = 0; i < 10; ++i) {
-            if (map.hero.sheets[i].isAllocated()) EXPECT_FALSE(map.hero.sheets[i].pixelsInMemory()) << "sheet " << i;
+            if (map.hero.sheets[i].isAllocated()) {
+                EXPECT_FALSE(map.hero.sheets[i].pixelsInMemory()) << "sheet " << i;
+            }
         }
         for (int i = 0; i < vQKMap::npcCount; ++i) {
-            if (map.npcs[i].active) EXPECT_FALSE(map.npcs[i].image.pixelsInMemory()) << "npc " << i;
+            if (map.npcs[i].active) {
+                EXPECT_FALSE(map.npcs[i].image.pixelsInMemory()) << "npc " << i;
+            }
         }
         ASSERT_TRUE(map.collisionImage.pixelsInMemory());
         EXPECT_EQ(map.collisionPixels, static_cast<const ofPixels&>(map.collisionImage.getPixelsRef()).getPixels());
