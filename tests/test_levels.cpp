@@ -738,6 +738,26 @@ TEST_P(TalkReach, NoEventAreaUnderTheFeetWhereAConversationHoldsTheHero) {
     }
 }
 
+// A door that its switch has not opened leads nowhere: Return beside it runs
+// its script too, and the level change would skip the switch.
+TEST_P(TalkReach, AShutDoorLeadsNowhere) {
+    const std::string name = GetParam();
+    loadLevel(map, name);
+    map.saveSlot = 1;
+    for (int i = 0; i < vQKEnvironment::npcCount; ++i) {
+        if (!map.npcs[i].active || map.npcs[i].kind != "DOOR_SWITCH") continue;
+        const std::vector<std::string> f = fields(map.npcScripts[i], ",");
+        ASSERT_GE(f.size(), 2u) << name << ": npc" << i;
+        const int flag = ofToInt(f[0]), door = ofToInt(f[1]);
+        if (map.npcs[door].kind != "DOOR") continue;
+        map.globals[flag] = -1;
+        map.pendingAction = PendingAction::None;
+        map.executeScript(map.npcScripts[door], door);
+        EXPECT_EQ(map.pendingAction, PendingAction::None) << name << ": npc" << door << " before its switch";
+        EXPECT_FALSE(built.data.exists("file1.vqk.save")) << name << ": npc" << door << " saved before its switch";
+    }
+}
+
 // The crate hint is read standing on its plate: the plate shows on the floor,
 // and wherever the hero's feet are on it the text box stays up with the hint
 // in it, frame after frame, while the areas' scripts run again.
