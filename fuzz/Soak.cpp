@@ -139,10 +139,9 @@ int main(int argc, char** argv) {
     }
 
     delete app;
-    // Leaks are looked for while the GL is still loaded: its libraries keep
-    // what they allocate until they are unloaded, and by then the stacks
-    // cannot be read. soak.sh turns the check at exit off for that reason
-    // (leak_check_at_exit=0).
+    // Leaks are looked for once while the context is still up, where all that
+    // Mesa holds is still reachable, and again at exit (soak.sh), where only
+    // Mesa's own, named in the suppressions file, are let through.
     const bool leaked = __lsan_do_recoverable_leak_check() != 0;
     ofHeadlessEnd();
     std::error_code ec;

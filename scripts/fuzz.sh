@@ -13,11 +13,11 @@
 # fuzz/corpus/TARGET and from the game's own data folder (build/bin/data when
 # the ordinary build has made it). A crashing input lands in
 # build-fuzz/findings/TARGET/; copy it to tests/regressions/TARGET/ once the
-# cause is fixed, so the ordinary suite keeps running it.
+# cause is fixed, so the ordinary suite keeps running it. A target that
+# crashes, finds something, is not built or runs no input fails the script.
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${QUILLMOOR_FUZZ_BUILD_DIR:-$root/build-fuzz}"
-game_data="${QUILLMOOR_BUILD_DIR:-$root/build}/bin/data"
+source "$(dirname "${BASH_SOURCE[0]}")/sanitized-build.sh"
+game_data="$plain/bin/data"
 
 seconds=180
 jobs=1
@@ -32,13 +32,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-if ! command -v clang++ >/dev/null; then
-  echo "fuzz.sh: clang++ is missing (scripts/install-deps.sh installs it)" >&2
-  exit 1
-fi
-
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DQM_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target fuzz_all -j "$(nproc)" >/dev/null
+build_sanitized fuzz_all
 
 if [ ${#targets[@]} -eq 0 ]; then
   for exe in "$build"/fuzz/fuzz_*; do
@@ -97,15 +91,17 @@ count_findings() {
   find "$1" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l
 }
 
+# Runs one target; its figures go to $work/TARGET.result as
+# "executions findings exit-status corpus-size". Its own status is 0 only
+# when the target ran, ended well and found nothing.
 run_target() {
   local t="$1"
   local exe="$build/fuzz/fuzz_$t"
   local corpus="$build/corpus/$t" findings="$build/findings/$t" limit
   limit="$(max_len_for "$t")"
   if [ ! -x "$exe" ]; then
-    echo "fuzz.sh: no target $t" >&2
-    echo "$t missing" > "$work/$t.result"
-    return
+    echo "$me: no target $t" >&2
+    return 1
   fi
   mkdir -p "$corpus" "$findings"
   if [ -d "$root/fuzz/corpus/$t" ]; then cp -n "$root/fuzz/corpus/$t"/* "$corpus"/ 2>/dev/null || true; fi
@@ -114,49 +110,67 @@ run_target() {
   local before
   before="$(count_findings "$findings")"
   local status=0
-  ( cd "$work" && TMPDIR="$shm" ALSOFT_DRIVERS=null \
+  ( cd "$work" && TMPDIR="$shm" \
       ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:allocator_may_return_null=1" \
-      UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+      UBSAN_OPTIONS="$ubsan_options" \
       "$exe" "$corpus" -dict="$(dict_for "$t")" -max_len="$limit" -max_total_time="$seconds" \
         -timeout=30 -rss_limit_mb=2560 -print_final_stats=1 -artifact_prefix="$findings/" \
         > "$work/$t.log" 2>&1 ) || status=$?
-  local runs
-  runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/$t.log" | grep -o '[0-9]*$' | tail -1)"
-  local after
+  local runs after
+  runs="$(sed -n 's/^stat::number_of_executed_units: *\([0-9]*\).*/\1/p' "$work/$t.log" | tail -1)"
   after="$(count_findings "$findings")"
-  echo "$t ${runs:-0} $((after - before)) $status $(find "$corpus" -type f | wc -l)" > "$work/$t.result"
+  echo "${runs:-0} $((after - before)) $status $(find "$corpus" -type f | wc -l)" > "$work/$t.result"
   if [ "$status" -ne 0 ]; then
     cp "$work/$t.log" "$findings/last-failure.log"
     echo "== $t failed; its report:" >&2
-    grep -E -A25 'ERROR|runtime error|fuzz check failed|deadly signal|timeout' "$work/$t.log" | head -60 >&2
+    grep -E -A25 'ERROR|runtime error|fuzz check failed|deadly signal|timeout' "$work/$t.log" | head -60 >&2 || true
   fi
+  [ "$status" -eq 0 ] && [ "$((after - before))" -eq 0 ] && [ "${runs:-0}" -gt 0 ]
 }
 
+# Side by side, at most $jobs at once; every job's status is kept.
+declare -A target_of job_status
 running=0
+reap() {
+  local pid status=0
+  wait -n -p pid || status=$?
+  job_status[${target_of[$pid]}]=$status
+  running=$((running - 1))
+}
 for t in "${targets[@]}"; do
   run_target "$t" &
+  target_of[$!]="$t"
   running=$((running + 1))
-  if [ "$running" -ge "$jobs" ]; then
-    wait -n || true
-    running=$((running - 1))
-  fi
+  if [ "$running" -ge "$jobs" ]; then reap; fi
 done
-wait
+while [ "$running" -gt 0 ]; do reap; done
 
 echo
-printf '%-20s %14s %9s %8s\n' target executions findings corpus
-failed=0
+printf '%-20s %14s %9s %8s  %s\n' target executions findings corpus result
+failed=()
 for t in "${targets[@]}"; do
-  read -r name runs found status size < "$work/$t.result" || true
-  if [ "${runs:-}" = "missing" ]; then
-    printf '%-20s %14s\n' "$t" "not built"
-    failed=1
-    continue
+  runs="" found="" status="" size=""
+  [ -f "$work/$t.result" ] && read -r runs found status size < "$work/$t.result"
+  if [ ! -x "$build/fuzz/fuzz_$t" ]; then
+    result="not built"
+  elif [ -z "$runs" ]; then
+    result="no report (exit ${job_status[$t]:-?})"
+  elif [ "$status" -ne 0 ]; then
+    result="failed (exit $status)"
+  elif [ "$found" -ne 0 ]; then
+    result="found $found"
+  elif [ "$runs" -eq 0 ]; then
+    result="ran no input"
+  elif [ "${job_status[$t]:-1}" -ne 0 ]; then
+    result="failed"
+  else
+    result="ok"
   fi
-  printf '%-20s %14s %9s %8s\n' "$name" "$runs" "$found" "$size"
-  if [ "$status" -ne 0 ] || [ "$found" -ne 0 ]; then failed=1; fi
+  printf '%-20s %14s %9s %8s  %s\n' "$t" "${runs:--}" "${found:--}" "${size:--}" "$result"
+  [ "$result" = ok ] || failed+=("$t: $result")
 done
-if [ "$failed" -ne 0 ]; then
-  echo "fuzz.sh: findings in $build/findings" >&2
+if [ ${#failed[@]} -ne 0 ]; then
+  printf '%s: %s\n' "$me" "${failed[@]}" >&2
+  echo "$me: inputs and logs in $build/findings" >&2
   exit 1
 fi

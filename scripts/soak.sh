@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The soak: the game headless under AddressSanitizer and
 # UndefinedBehaviorSanitizer with seeded random keys, level changes and menu
-# returns, checking that the heap does not grow from one level load to the next.
+# returns, checking that the heap does not grow from one level load to the next
+# and that nothing leaks at exit but what .ci/lsan.supp lets through (Mesa's).
 #
 #   scripts/soak.sh [--minutes M | --seconds S] [--seed N] [--kills K]
 #
@@ -12,9 +13,7 @@
 # a copy of the ordinary build's data folder (build/bin/data, built first
 # when missing).
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${QUILLMOOR_FUZZ_BUILD_DIR:-$root/build-fuzz}"
-plain="${QUILLMOOR_BUILD_DIR:-$root/build}"
+source "$(dirname "${BASH_SOURCE[0]}")/sanitized-build.sh"
 
 seconds=1800
 seed=20261215
@@ -25,28 +24,21 @@ while [ $# -gt 0 ]; do
     --seconds) seconds="$2"; shift 2 ;;
     --seed) seed="$2"; shift 2 ;;
     --kills) kills="$2"; shift 2 ;;
-    -h|--help) sed -n 2,13p "$0"; exit 0 ;;
+    -h|--help) sed -n 2,14p "$0"; exit 0 ;;
     *) echo "soak.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
 
-if ! command -v clang++ >/dev/null; then
-  echo "soak.sh: clang++ is missing (scripts/install-deps.sh installs it)" >&2
-  exit 1
-fi
 if [ ! -d "$plain/bin/data/Sprites/Yelbor" ]; then
   bash "$root/scripts/build.sh"
 fi
-
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DQM_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target qm_soak -j "$(nproc)" >/dev/null
+build_sanitized qm_soak
 
 log="$build/soak.log"
 echo "soak: $seconds s, seed $seed; log in $log"
 status=0
-ALSOFT_DRIVERS=null \
-  ASAN_OPTIONS="detect_leaks=1:leak_check_at_exit=0:quarantine_size_mb=32:abort_on_error=1:detect_stack_use_after_return=1" \
-  UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=32:abort_on_error=1:detect_stack_use_after_return=1" \
+  LSAN_OPTIONS="$lsan_options" UBSAN_OPTIONS="$ubsan_options" \
   "$build/fuzz/qm_soak" "$plain/bin/data" "$seconds" "$seed" > "$log" 2>&1 || status=$?
 grep '^soak:' "$log" || true
 if [ "$status" -ne 0 ]; then

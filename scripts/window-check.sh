@@ -93,19 +93,21 @@ start_game() {
       kill -0 "$game_pid" 2>/dev/null || break
       sleep 0.1
     done
-    if [ -n "$window" ]; then
-      xdotool windowfocus --sync "$window"
+    # Focus waits for the window to be shown; one that never is fails in
+    # seconds rather than at CI's limit.
+    if [ -n "$window" ] && timeout 10 xdotool windowfocus --sync "$window"; then
       return 0
     fi
-    # The server went away under the game (someone else's clean-up): again.
+    # The server went away under the game (someone else's clean-up), or the
+    # window never showed: again.
     kill "$game_pid" 2>/dev/null || true
     wait "$game_pid" 2>/dev/null || true
     game_pid=""
   done
-  fail "no window titled Quillmoor"
+  fail "no window titled Quillmoor came up and took the focus"
 }
 
-shot() { import -window "$window" "$out/$1.png"; }
+shot() { timeout 20 import -window "$window" "$out/$1.png"; }
 colours() { identify -format '%k' "$1"; }
 # How many pixels two screenshots differ in.
 differ() { compare -metric AE "$1" "$2" null: 2>&1 || true; }

@@ -4,10 +4,13 @@
 // frames of play. Each run is a child process, so a crash or a hang is seen
 // from outside. It must end cleanly, write nothing outside the data folder,
 // and name a missing picture, sound or font on the console. Save slots edited
-// by hand go through the same runner.
+// by hand go through the same runner. One case per file and way of breaking,
+// so each has a time limit of its own however busy the machine is.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +19,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <ostream>
+#include <sstream>
 #include <map>
 #include <memory>
 #include <random>
@@ -35,8 +42,15 @@ namespace {
 // Frames of play before and after the level change.
 const int kPlayFrames = 150;
 const int kFramesAfterChange = 60;
-// A run that takes longer than this (wall time) has hung.
+// A run that takes longer than this (wall time) has hung. Idle, a run takes
+// about a second; this leaves room for a machine loaded many times over.
 const unsigned kHangSeconds = 90;
+// After a change of state (the menu up, a level in, the level changed) the
+// first frames are drawn, as that is where a picture that failed to load is
+// first met; after that one frame in so many, since every draw costs a great
+// deal on a software GL.
+const int kDrawnAfterChange = 4;
+const int kDrawEvery = 32;
 
 std::string readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -84,19 +98,24 @@ struct RunResult {
 // presses the same ones.
 [[noreturn]] void playInChild(const fs::path& dataRoot, const fs::path& statusFile, bool loadSlot) {
     alarm(kHangSeconds);
+    // One rendering thread: many of these runs share the machine at once.
+    setenv("LP_NUM_THREADS", "1", 1);
     auto reached = [&](Reached r) { writeAll(statusFile, std::to_string(r)); };
     ofSetDataPathRoot(dataRoot.string() + "/");
     if (!ofHeadlessBegin(1024, 768)) _exit(3);
     ofUseManualClock(1000);
     testApp* app = new testApp();
     app->setup();
-    // Every frame updates; every eighth is drawn too, which is where the
-    // time goes on a software GL.
-    int frames = 0;
+    int state = -1, sinceChange = 0;
     auto frame = [&] {
         ofAdvanceClockMillis(16);
         app->update();
-        if (frames++ % 8 == 0) app->draw();
+        if (app->appState != state) {
+            state = app->appState;
+            sinceChange = 0;
+        }
+        if (sinceChange < kDrawnAfterChange || sinceChange % kDrawEvery == 0) app->draw();
+        ++sinceChange;
     };
     for (int i = 0; i < 400 && app->appState != AppState::Menu; ++i) frame();
     if (app->appState != AppState::Menu) _exit(4);
@@ -128,9 +147,10 @@ struct RunResult {
             reached(Changed);
         }
     }
-    // Out through the destructors, as the game quits.
+    // Out through the destructors, as the game quits. Like the game's own
+    // way out (its window closed) the context then goes with the process:
+    // ending it would first read every texture back, most of a run's time.
     delete app;
-    ofHeadlessEnd();
     std::fflush(nullptr);
     _exit(0);
 }
@@ -249,88 +269,123 @@ void expectSurvived(const RunResult& r, const std::string& what) {
     EXPECT_TRUE(r.changedFiles.empty()) << what << " changed a data file: " << r.changedFiles[0];
 }
 
-// The files the whole game opens when nothing is broken, once per process.
+// The unbroken folder, as the sweep plays it; the files it opens.
+RunResult playWhole() {
+    GameRun run;
+    return run.play(false, true);
+}
+
+void expectPlaysThrough(const RunResult& r) {
+    EXPECT_TRUE(r.exitedCleanly) << "the unbroken data folder: " << describe(r);
+    EXPECT_EQ(r.reached, Changed) << "the unbroken data folder did not play through: " << describe(r);
+}
+
+// What the files opened depend on: this program and the built data folder.
+std::string buildStamp() {
+    std::ostringstream stamp;
+    auto add = [&](const fs::path& p) {
+        std::error_code ec;
+        stamp << p.string() << ' ' << fs::file_size(p, ec) << ' '
+              << fs::last_write_time(p, ec).time_since_epoch().count() << '\n';
+    };
+    add(fs::read_symlink("/proc/self/exe"));
+    for (const std::string& f : builtFiles()) add(builtDataPath(f));
+    return std::to_string(std::hash<std::string>()(stamp.str()));
+}
+
+// The files the whole game opens, found once for a build and kept beside this
+// program, since every deleted-file case asks and each case is a process.
 const std::set<std::string>& openedWhenWhole() {
     static const std::set<std::string> opened = [] {
-        GameRun run;
-        RunResult r = run.play(false, true);
-        EXPECT_TRUE(r.exitedCleanly) << "the unbroken data folder: " << describe(r);
-        EXPECT_EQ(r.reached, Changed) << "the unbroken data folder did not play through: " << describe(r);
-        return r.opened;
+        const fs::path dir = fs::read_symlink("/proc/self/exe").parent_path();
+        const fs::path kept = dir / "broken-data-opened.txt";
+        const int lock = open((dir / "broken-data-opened.lock").c_str(), O_CREAT | O_RDWR, 0644);
+        if (lock >= 0) flock(lock, LOCK_EX);
+        const std::string stamp = buildStamp();
+        std::set<std::string> files;
+        std::istringstream in(readAll(kept));
+        std::string line;
+        if (std::getline(in, line) && line == stamp) {
+            while (std::getline(in, line)) files.insert(line);
+        } else {
+            const RunResult r = playWhole();
+            expectPlaysThrough(r);
+            files = r.opened;
+            if (r.exitedCleanly && r.reached == Changed) {
+                std::string text = stamp + "\n";
+                for (const std::string& f : files) text += f + "\n";
+                writeAll(fs::path(kept.string() + ".new"), text);
+                fs::rename(kept.string() + ".new", kept);
+            }
+        }
+        if (lock >= 0) close(lock);
+        return files;
     }();
     return opened;
 }
 
-// One folder of the built data and one way of breaking per case, so the
-// cases run side by side; inside a case two games run at once.
+// Without this the sweep would prove little: its runs go where this one goes.
+TEST(WholeData, PlaysThroughTheSweepsPath) {
+    const RunResult r = playWhole();
+    expectPlaysThrough(r);
+    expectSurvived(r, "the unbroken data folder");
+    EXPECT_TRUE(r.opened.count("Maps/tech01.vqk")) << "the run never opened the first level";
+}
+
 enum Break { Deleted, CutToHalf, Emptied };
 const char* const kBreakNames[] = {"deleted", "cut to half", "emptied"};
-const int kRunsAtOnce = 2;
 
-struct Sweep {
-    std::string folder;
+struct Breakage {
+    std::string file;
     Break how;
 };
 
-std::vector<Sweep> sweeps() {
-    std::set<std::string> folders;
-    for (const std::string& f : builtFiles()) folders.insert(fs::path(f).parent_path().string());
-    std::vector<Sweep> out;
-    for (const std::string& folder : folders)
-        for (Break how : {Deleted, CutToHalf, Emptied}) out.push_back({folder, how});
+void PrintTo(const Breakage& b, std::ostream* out) { *out << b.file << ' ' << kBreakNames[b.how]; }
+
+std::vector<Breakage> breakages() {
+    std::vector<Breakage> out;
+    for (const std::string& file : builtFiles())
+        for (Break how : {Deleted, CutToHalf, Emptied})
+            if (how == Deleted || isPictureSoundOrText(file)) out.push_back({file, how});
     return out;
 }
 
-class BrokenData : public ::testing::TestWithParam<Sweep> {};
+class BrokenData : public ::testing::TestWithParam<Breakage> {};
 
 TEST_P(BrokenData, TheGameSurvives) {
-    const Sweep sweep = GetParam();
-    std::vector<std::string> files;
-    for (const std::string& file : builtFiles())
-        if (fs::path(file).parent_path().string() == sweep.folder && (sweep.how == Deleted || isPictureSoundOrText(file)))
-            files.push_back(file);
-    if (files.empty()) GTEST_SKIP() << "no picture, sound or text file here";
-    static const std::set<std::string> none;
-    const std::set<std::string>& opened = sweep.how == Deleted ? openedWhenWhole() : none;
-
-    for (size_t first = 0; first < files.size(); first += kRunsAtOnce) {
-        std::vector<std::unique_ptr<GameRun>> runs;
-        const size_t last = std::min(files.size(), first + kRunsAtOnce);
-        for (size_t i = first; i < last; ++i) {
-            runs.emplace_back(new GameRun());
-            const fs::path target = runs.back()->data() / files[i];
-            const std::string whole = readAll(target);
-            if (sweep.how == Deleted) fs::remove(target);
-            else writeAll(target, sweep.how == CutToHalf ? whole.substr(0, whole.size() / 2) : "");
-            runs.back()->start();
-        }
-        for (size_t i = first; i < last; ++i) {
-            const std::string& file = files[i];
-            const RunResult r = runs[i - first]->finish();
-            expectSurvived(r, file + " " + kBreakNames[sweep.how]);
-            // A missing picture, sound or font the game reaches for is named.
-            // Text files are read as having no lines, without a word.
-            const std::string ext = fs::path(file).extension().string();
-            if (sweep.how == Deleted && opened.count(file) && (ext == ".png" || ext == ".mp3" || ext == ".ttf")) {
-                EXPECT_NE(r.console.find(fs::path(file).filename().string()), std::string::npos)
-                    << file << " deleted, the console does not say so:\n" << r.console;
-            }
-        }
+    const Breakage b = GetParam();
+    const std::string ext = fs::path(b.file).extension().string();
+    // A missing picture, sound or font the game reaches for is named. Text
+    // files are read as having no lines, without a word.
+    const bool mustBeNamed = b.how == Deleted && (ext == ".png" || ext == ".mp3" || ext == ".ttf") &&
+                             openedWhenWhole().count(b.file);
+    GameRun run;
+    const fs::path target = run.data() / b.file;
+    const std::string whole = readAll(target);
+    if (b.how == Deleted) fs::remove(target);
+    else writeAll(target, b.how == CutToHalf ? whole.substr(0, whole.size() / 2) : "");
+    const RunResult r = run.play();
+    expectSurvived(r, b.file + " " + kBreakNames[b.how]);
+    if (mustBeNamed) {
+        EXPECT_NE(r.console.find(fs::path(b.file).filename().string()), std::string::npos)
+            << b.file << " deleted, the console does not say so:\n" << r.console;
     }
 }
 
-std::string sweepName(const ::testing::TestParamInfo<Sweep>& info) {
+std::string breakageName(const ::testing::TestParamInfo<Breakage>& info) {
     static const char* const suffix[] = {"_deleted", "_cut", "_emptied"};
-    std::string name = (info.param.folder.empty() ? std::string("root") : info.param.folder) + suffix[info.param.how];
+    std::string name = info.param.file + suffix[info.param.how];
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, BrokenData, ::testing::ValuesIn(sweeps()), sweepName);
+INSTANTIATE_TEST_SUITE_P(Files, BrokenData, ::testing::ValuesIn(breakages()), breakageName);
 
 // Save slots edited by hand: the game loads what it can or refuses the slot,
 // and goes on (back in the menu, or playing).
+const int kRunsAtOnce = 2;
+
 TEST(HandEditedSlots, LoadWhatTheyCanOrAreRefused) {
     const std::string params = vQK::newGameParameters(1);
     struct Case {

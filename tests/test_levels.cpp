@@ -845,7 +845,7 @@ INSTANTIATE_TEST_SUITE_P(DataFolder, TalkReach, ::testing::ValuesIn(descriptions
 class WorkshopFrames : public OffscreenSuite {
 protected:
     void SetUp() override {
-        if (!headless) GTEST_SKIP() << "no offscreen GL context";
+        if (!headless) QM_SKIP_UNLESS_CI("no offscreen GL context");
         ofUseManualClock(50000);
         loadLevel(map, "tech01.vqk");
         // As the level stands once its fade-in is over.

@@ -437,7 +437,7 @@ TEST_F(AdventureRoute, ASlimeOfTheYardChasesAndFallsToOneSwing) {
 class AdventureFrames : public OffscreenSuite {
 protected:
     void SetUp() override {
-        if (!headless) GTEST_SKIP() << "no offscreen GL context";
+        if (!headless) QM_SKIP_UNLESS_CI("no offscreen GL context");
         ofUseManualClock(50000);
     }
     // The view with the hero's feet at a grid point and the camera at rest.

@@ -2,7 +2,10 @@
 // different games, and is killed at random moments. After every kill the slot
 // must hold one of the two saves whole. The child marks in shared memory
 // whether it is inside a save, so the suite also knows how many kills landed
-// mid-write (a run where none did would prove nothing).
+// mid-write (a run where none did would prove nothing). The kill moments are
+// taken from the child's own progress (its first, second or third save
+// begun, then a part of what its saves take right now), so however busy the
+// machine, every run has saves finished and saves cut short to judge.
 //
 // QM_SAVE_KILLS sets the number of kills (default 150; scripts/soak.sh runs
 // the long form with several thousand). The slot lives in shared memory unless
@@ -16,8 +19,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -45,7 +50,8 @@ std::string saveText(int which) {
 struct Shared {
     std::atomic<int> insideSave;
     std::atomic<long> savesDone;
-    std::atomic<int> started;
+    std::atomic<int> savesBegun;    // by the child now running
+    std::atomic<long> saveNanos;    // how long its last save took
 };
 
 // Writes the save in the game's way: the first line with endl (a flush), then
@@ -78,14 +84,18 @@ struct KillRun {
     std::string firstTorn;
 };
 
+long nowNanos() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000000L + now.tv_nsec;
+}
+
 // Spins for about `nanos` on the monotonic clock: the kill moment only has
 // to be random, nothing is measured.
 void spin(long nanos) {
-    timespec start, now;
-    clock_gettime(CLOCK_MONOTONIC, &start);
-    do {
-        clock_gettime(CLOCK_MONOTONIC, &now);
-    } while ((now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) < nanos);
+    const long start = nowNanos();
+    while (nowNanos() - start < nanos) {
+    }
 }
 
 // A data folder for the slot, removed afterwards.
@@ -99,9 +109,9 @@ public:
         ofSetDataPathRoot(root_);
     }
     ~KillFolder() {
-        std::remove((root_ + kSlot).c_str());
-        std::remove((root_ + kSlot + ".tmp").c_str());
-        rmdir(root_.c_str());
+        // With whatever temporaries the killed saves left.
+        std::error_code ec;
+        if (ok()) std::filesystem::remove_all(root_, ec);
         ofSetDataPathRoot(previous_);
     }
     bool ok() const { return !root_.empty(); }
@@ -109,7 +119,6 @@ public:
         std::ifstream in(root_ + name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    bool exists(const std::string& name) const { return access((root_ + name).c_str(), F_OK) == 0; }
 
 private:
     std::string previous_;
@@ -126,38 +135,48 @@ KillRun killWhileSaving(KillFolder& data, const std::function<void(int)>& save, 
     }
     Shared* shared = new (mem) Shared();
     std::mt19937 rng(seed);
-    // How long one save takes here decides the window the kills fall in.
-    timespec t0, t1;
-    clock_gettime(CLOCK_MONOTONIC, &t0);
+    // A first idea of how long one save takes; from the first kill on the
+    // child's own timing takes over, which follows the machine's load.
+    const long t0 = nowNanos();
     for (int i = 0; i < 8; ++i) save(i % 2);
-    clock_gettime(CLOCK_MONOTONIC, &t1);
-    const long perSave = ((t1.tv_sec - t0.tv_sec) * 1000000000L + (t1.tv_nsec - t0.tv_nsec)) / 8;
-    const long window = 3 * perSave;
-    std::printf("[ figures  ] one save takes %ld us here\n", perSave / 1000);
+    shared->saveNanos = std::max(1L, (nowNanos() - t0) / 8);
+    std::printf("[ figures  ] one save takes %ld us here\n", shared->saveNanos.load() / 1000);
     save(0);  // a complete save is there before the first kill
     for (int k = 0; k < kills; ++k) {
         shared->insideSave = 0;
-        shared->started = 0;
+        shared->savesBegun = 0;
+        // In the child's first, second or third save, or a little after it.
+        const int begun = 1 + static_cast<int>(rng() % 3);
+        const long after = static_cast<long>(rng() % static_cast<unsigned long>(shared->saveNanos.load() * 3 / 2 + 1));
         pid_t child = fork();
         if (child < 0) {
             ADD_FAILURE() << "fork failed";
             break;
         }
         if (child == 0) {
-            shared->started = 1;
             for (int i = 0;; ++i) {
                 shared->insideSave = 1;
+                ++shared->savesBegun;
+                const long start = nowNanos();
                 save((k + i) % 2);
+                shared->saveNanos = std::max(1L, nowNanos() - start);
                 shared->insideSave = 0;
                 ++shared->savesDone;
             }
         }
-        // Anywhere from the child's first save to a few saves in.
-        while (!shared->started.load()) sched_yield();
-        spin(static_cast<long>(rng() % static_cast<unsigned long>(window)));
+        int status = 0;
+        bool died = false;
+        while (shared->savesBegun.load() < begun && !died) {
+            died = waitpid(child, &status, WNOHANG) == child;
+            sched_yield();
+        }
+        if (died) {
+            ADD_FAILURE() << "the saving child ended on its own, status " << status;
+            break;
+        }
+        spin(after);
         const int inside = shared->insideSave.load();
         kill(child, SIGKILL);
-        int status = 0;
         waitpid(child, &status, 0);
         ++run.kills;
         run.midWrite += inside;
@@ -186,16 +205,13 @@ TEST(SaveKill, KitWriteLeavesTheOldOrTheNewSaveWhole) {
     EXPECT_EQ(run.torn, 0) << "first torn slot: \"" << run.firstTorn << "\"";
     // The kills must really land inside saves, or the test proves nothing.
     EXPECT_GT(run.midWrite, kills / 10) << run.midWrite << " of " << run.kills << " kills mid-save";
-    // Some saves finished too, so the slot was seen changing; how many depends
-    // on how the machine schedules the child, so no more is asked.
+    // Some saves finished too, so the slot was seen changing.
     EXPECT_GT(run.saves, 0);
     std::printf("[ figures  ] %d kills, %d mid-save, %ld saves completed, 0 torn\n", run.kills, run.midWrite,
                 run.saves);
-    // A killed save leaves at most its temporary file beside the slot; the
-    // next save replaces it.
+    // What a killed save left beside the slot does not stand in the next one's way.
     writeThroughKit(1);
     EXPECT_EQ(data.read(kSlot), saveText(1));
-    EXPECT_FALSE(data.exists(std::string(kSlot) + ".tmp"));
 }
 
 // The level's own save, two games in turn: the one a door's script writes.

@@ -1,10 +1,12 @@
 #pragma once
 // A suite whose tests share one offscreen 1024 x 768 context, made once for
 // the suite rather than per test, with alpha blending on as the game draws.
-// `headless` is false when no context could be made.
+// `headless` is false when no context could be made; a suite that skips
+// then goes through QM_SKIP_UNLESS_CI, so that under CI it fails instead.
 
 #include <gtest/gtest.h>
 
+#include "TestEnvironment.h"
 #include "ofHeadless.h"
 #include "ofMain.h"
 
