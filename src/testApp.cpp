@@ -146,6 +146,12 @@ void testApp::updateLoadMap() {
             if (!(mainMenu.sceneAlpha < 0.01f)) return;
             map.setUpEnemies();
             map.setUpTeleports();
+            // Between levels the loading screen has a single frame after the
+            // setup steps: the scene's two large textures are made here, while
+            // the read-ahead still decodes the pictures of the steps to come.
+            textureUploads.clear();
+            map.addSceneTextures(textureUploads);
+            textureUploads.upload(SIZE_MAX);
             loadingIndicator.setFrame(2);
         }
         if (map.setupStep == 2) {
