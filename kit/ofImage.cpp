@@ -148,7 +148,11 @@ struct DecodedPicture {
 
 ofReadAheadCache<DecodedPicture>& aheadPictures() {
     static ofReadAheadCache<DecodedPicture> cache(
-        [](const std::string& full, DecodedPicture& into) { into.ok = decodePng(full, into.pixels, into.why); });
+        [](const std::string& full, DecodedPicture& into) {
+            into.ok = decodePng(full, into.pixels, into.why);
+            // Here rather than on the drawing thread, when its texture is made.
+            if (into.ok) into.pixels.coverage();
+        });
     return cache;
 }
 

@@ -29,6 +29,14 @@ void ofPixelsCoverage::reset(int w, int h) {
 
 void ofPixelsCoverage::addRows(const unsigned char* rgba, int y0, int y1) {
     const size_t stride = static_cast<size_t>(width) * 4;
+    // Whole texels at a time, the alpha byte picked out at the end: a clear
+    // upper layer is looked at texel by texel.
+    static const uint32_t alphaMask = [] {
+        const unsigned char bytes[4] = {0, 0, 0, 0xff};
+        uint32_t m;
+        std::memcpy(&m, bytes, 4);
+        return m;
+    }();
     for (int y = y0; y < y1; ++y) {
         unsigned char* tiles = &covered[static_cast<size_t>(y / tileSide) * static_cast<size_t>(columns)];
         const unsigned char* row = rgba + static_cast<size_t>(y) * stride;
@@ -37,9 +45,13 @@ void ofPixelsCoverage::addRows(const unsigned char* rgba, int y0, int y1) {
             // picture is known from the first row of each band of tiles.
             if (tiles[c]) continue;
             const int x0 = c * tileSide, x1 = x0 + tileSide < width ? x0 + tileSide : width;
-            unsigned alpha = 0;
-            for (int x = x0; x < x1; ++x) alpha |= row[static_cast<size_t>(x) * 4 + 3];
-            tiles[c] = alpha != 0;
+            uint32_t any = 0;
+            for (int x = x0; x < x1; ++x) {
+                uint32_t texel;
+                std::memcpy(&texel, row + static_cast<size_t>(x) * 4, 4);
+                any |= texel;
+            }
+            tiles[c] = (any & alphaMask) != 0;
         }
     }
 }
@@ -125,6 +137,21 @@ ofPixelsCoverage ofPixels_<PixelType>::getCoverage() const {
     c.reset(width_, height_);
     c.addRows(reinterpret_cast<const unsigned char*>(storage_->data.data()), 0, height_);
     return c;
+}
+
+template <typename PixelType>
+std::shared_ptr<const ofPixelsCoverage> ofPixels_<PixelType>::coverage() const {
+    if (!isAllocated()) return std::make_shared<const ofPixelsCoverage>();
+    if (!coverageKnown()) {
+        storage_->coverage = std::make_shared<const ofPixelsCoverage>(getCoverage());
+        storage_->coverageOf = storage_->contentId;
+    }
+    return storage_->coverage;
+}
+
+template <typename PixelType>
+bool ofPixels_<PixelType>::coverageKnown() const {
+    return isAllocated() && storage_->coverage && storage_->coverageOf == storage_->contentId;
 }
 
 template class ofPixels_<unsigned char>;

@@ -54,6 +54,10 @@ public:
 
     // Worked out afresh from the bytes as they are.
     ofPixelsCoverage getCoverage() const;
+    // The same, worked out once for these bytes and kept with them: a worker
+    // that decodes a picture works it out there, off the drawing thread.
+    std::shared_ptr<const ofPixelsCoverage> coverage() const;
+    bool coverageKnown() const;
 
 private:
     // Copies share their bytes until one of them asks to write: the hero copies
@@ -62,6 +66,8 @@ private:
     struct Storage {
         std::vector<PixelType> data;
         uint64_t contentId = 0;
+        std::shared_ptr<const ofPixelsCoverage> coverage;
+        uint64_t coverageOf = 0;  // the content it was worked out for
     };
     std::shared_ptr<Storage> storage_;
     int width_;

@@ -27,7 +27,10 @@ struct ofTexture::Object {
     int width = 0;
     int height = 0;
     int rowsMade = 0;
-    std::shared_ptr<ofPixelsCoverage> coverage;
+    // Its clear tiles: the bytes' own when they know them, else worked out
+    // band by band as they are made (building).
+    std::shared_ptr<const ofPixelsCoverage> coverage;
+    std::shared_ptr<ofPixelsCoverage> building;
     // A drawn-only holder let go of its bytes: they may be here alone.
     bool bytesLetGo = false;
     // Read back while its context went; given to the next context and let go again.
@@ -43,8 +46,6 @@ struct ofTexture::Object {
         width = w;
         height = h;
         rowsMade = 0;
-        coverage = std::make_shared<ofPixelsCoverage>();
-        coverage->reset(w, h);
         bytesLetGo = false;
         heldBack.clear();
     }
@@ -132,8 +133,6 @@ size_t uploadSome(ofTexture::Impl& t, size_t budget) {
         o.generation = ofGLContextGeneration();
         o.glWidth = o.glHeight = 0;
         o.rowsMade = 0;
-        o.coverage = std::make_shared<ofPixelsCoverage>();
-        o.coverage->reset(o.width, o.height);
     }
     glBindTexture(GL_TEXTURE_RECTANGLE, o.name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -156,9 +155,22 @@ size_t uploadSome(ofTexture::Impl& t, size_t budget) {
     } else {
         glTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, 0, o.rowsMade, w, rows, GL_RGBA, GL_UNSIGNED_BYTE, band);
     }
-    o.coverage->addRows(data, o.rowsMade, o.rowsMade + rows);
+    if (o.rowsMade == 0) {
+        o.building.reset();
+        if (bytes->coverageKnown()) {
+            o.coverage = bytes->coverage();
+        } else {
+            o.building = std::make_shared<ofPixelsCoverage>();
+            o.building->reset(w, h);
+            o.coverage = o.building;
+        }
+    }
+    if (o.building) o.building->addRows(data, o.rowsMade, o.rowsMade + rows);
     o.rowsMade += rows;
-    if (o.rowsMade == h) settle(t);
+    if (o.rowsMade == h) {
+        o.building.reset();
+        settle(t);
+    }
     return static_cast<size_t>(rows) * rowBytes;
 }
 

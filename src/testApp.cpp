@@ -17,9 +17,11 @@ const char* const kLoadingPicture = "Sprites/Util/loading.png";
 const char* const kOptionsFile = "options.vqk";
 
 // Texture bytes made in a frame, before its drawing. Between levels the
-// loading screen has a single frame after the setup steps: half of what a
-// level's first frame draws is made there, the rest in that first frame.
-const size_t kTextureBytesPerFrame = 40u << 20;
+// loading screen has a single frame after the setup steps (the scene's large
+// textures are made in the steps): what the level's first frame draws is
+// made there and in that first frame, the sheets of the hero's other states
+// in the frames that follow.
+const size_t kTextureBytesPerFrame = 20u << 20;
 
 bool levelExists(const std::string& levelName) {
     return !levelName.empty() && ofFile::doesFileExist("Maps/" + levelName, true);
@@ -146,6 +148,12 @@ void testApp::updateLoadMap() {
             if (!(mainMenu.sceneAlpha < 0.01f)) return;
             map.setUpEnemies();
             map.setUpTeleports();
+            // Between levels the loading screen has a single frame after the
+            // setup steps: the scene's two large textures are made here, while
+            // the read-ahead still decodes the pictures of the steps to come.
+            textureUploads.clear();
+            map.addSceneTextures(textureUploads);
+            textureUploads.upload(SIZE_MAX);
             loadingIndicator.setFrame(2);
         }
         if (map.setupStep == 2) {

@@ -234,9 +234,13 @@ void vQKMap::setUpNPCs() {
     vQKEnvironment::setUpNPCs();
 }
 
-void vQKMap::addTextures(ofTextureUploads& uploads) {
+void vQKMap::addSceneTextures(ofTextureUploads& uploads) {
     vQKEnvironment::addTextures(uploads);
     uploads.add(upperLayer.image);
+}
+
+void vQKMap::addTextures(ofTextureUploads& uploads) {
+    addSceneTextures(uploads);
     uploads.add(hero.image);
     for (vQKNPC& npc : npcs) uploads.add(npc.image);
     for (vQKEnemy& enemy : enemies) uploads.add(enemy.image);

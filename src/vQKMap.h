@@ -67,6 +67,8 @@ public:
     // The level's pictures to the queue that makes their textures, those its
     // first frame draws first.
     void addTextures(ofTextureUploads& uploads);
+    // The first of them: the background and the upper layer, the largest.
+    void addSceneTextures(ofTextureUploads& uploads);
     void setAlpha(float alpha);
 
     // Collision image: the colour tokens under a foot box, and the verdict for

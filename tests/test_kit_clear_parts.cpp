@@ -72,9 +72,17 @@ TEST(KitPixelsSharing, CoverageMarksTheTilesWithAnyVisibleTexel) {
     ASSERT_EQ(c.rows, 2);
     const unsigned char want[8] = {0, 1, 0, 0, 0, 0, 0, 1};
     EXPECT_EQ(0, std::memcmp(c.covered.data(), want, 8));
-    // A write is seen by the next look.
+    // A write is seen by the next look, also where it was kept with the bytes;
+    // a copy taken before keeps what its bytes show.
+    const ofPixels before = p;
+    EXPECT_EQ(p.coverage()->covered[0], 0);
     p.getPixels()[3] = 9;
     EXPECT_EQ(p.getCoverage().covered[0], 1);
+    EXPECT_EQ(p.coverage()->covered[0], 1);
+    EXPECT_EQ(before.coverage()->covered[0], 0);
+    // Another size, worked out anew.
+    p.allocate(side, side);
+    EXPECT_EQ(p.coverage()->columns, 1);
 }
 
 class ClearParts : public ::testing::Test {
