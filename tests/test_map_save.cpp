@@ -3,16 +3,17 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -453,29 +454,31 @@ TEST_F(MapSave, TheCameraStartsLeftOfAndAboveTheHero) {
 }
 
 TEST_F(MapSave, ASlotThatCannotBeWrittenKeepsTheOldSaveAndSaysSoOnce) {
-    const std::string old = "LEVELNAME:moor02.vqk\nLEVELPARAMS:" + newGameParameters + "2\n";
-    data.write("file2.vqk.save", old);
-    map.saveSlot = 2;
-    ::testing::internal::CaptureStderr();
-    {
-        // No file can be opened while the process has no descriptor left
-        // (a folder's permissions would not stop a test run as root).
-        rlimit limit;
-        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
-        const int lowestFree = dup(0);
-        ASSERT_GE(lowestFree, 0);
-        close(lowestFree);
-        rlimit none = limit;
-        none.rlim_cur = static_cast<rlim_t>(lowestFree);
-        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
-        map.save("tech01.vqk", 1);
-        setrlimit(RLIMIT_NOFILE, &limit);
+    // A data folder so deep that the slot's own path just fits and no
+    // temporary file beside it can be named (a folder's permissions would not
+    // stop a test run as root, and running out of descriptors blinds the
+    // sanitizers).
+    const std::string slotName = "file2.vqk.save";
+    const size_t room = PATH_MAX - 1 - slotName.size() - 4;
+    std::string deep = data.root().substr(0, data.root().size() - 1);
+    while (deep.size() + 2 <= room) {
+        deep += "/" + std::string(std::min<size_t>(200, room - deep.size() - 1), 'd');
+        ASSERT_TRUE(std::filesystem::create_directory(deep)) << deep.size();
     }
+    const std::string old = "LEVELNAME:moor02.vqk\nLEVELPARAMS:" + newGameParameters + "2\n";
+    std::ofstream(deep + "/" + slotName) << old;
+    map.saveSlot = 2;
+    ofSetDataPathRoot(deep + "/");
+    ::testing::internal::CaptureStderr();
+    map.save("tech01.vqk", 1);
     const std::string console = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(data.read("file2.vqk.save"), old);
+    ofSetDataPathRoot(data.root());
+    std::ifstream kept(deep + "/" + slotName);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), old);
     EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 1) << console;
     EXPECT_NE(console.find("could not be saved"), std::string::npos) << console;
     EXPECT_NE(console.find("save slot 2"), std::string::npos) << console;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(deep), {}), 1) << "a temporary file was left";
 }
 
 TEST_F(MapSave, ASaveThatCannotReplaceTheSlotIsReportedAndPlayGoesOn) {
