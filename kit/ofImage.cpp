@@ -14,7 +14,6 @@
 #include "ofReadAhead.h"
 #include "ofUtils.h"
 
-#include <map>
 #include <memory>
 #include <mutex>
 

@@ -23,6 +23,8 @@ public:
     static constexpr int counterCount = 5;
     static constexpr int itemStateCount = 5;
     static constexpr int globalCount = 20;
+    // A door its switch has opened: still there, all but unseen.
+    static constexpr float openedDoorAlpha = 0.001f;
 
     vQKPlayableChar hero;
     ofCamera camera;

@@ -17,7 +17,6 @@ using vQKMapText::readNumber;
 
 const float kPushProbe = 25.0f;
 const int kPushProbeSize = 256;
-const float kOpenedDoor = 0.001f;
 const int kHealthCap = 10000;
 
 bool isFlagIndex(int g) { return g >= 0 && g < vQKMap::globalCount; }
@@ -55,7 +54,7 @@ void workSwitch(vQKMap& map, int slot) {
     }
     map.globals[g] = 1;
     map.npcs[slot].setAnimation(1, false, 0);
-    map.npcs[d].alpha = kOpenedDoor;
+    map.npcs[d].alpha = vQKMap::openedDoorAlpha;
     map.npcs[d].updateMesh();
 }
 

@@ -170,7 +170,7 @@ void vQKMap::restoreSwitchesAndPotions(int slot) {
             npc.alpha = 1.0f;
             npc.updateMesh();
             npc.active = true;
-            npcs[door].alpha = 0.001f;
+            npcs[door].alpha = openedDoorAlpha;
             npcs[door].updateMesh();
         } else {
             npc.active = false;
