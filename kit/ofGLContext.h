@@ -3,6 +3,7 @@
 // into. The window and the offscreen target report here; drawing code asks
 // here before touching GL, so nothing draws without a context.
 
+#include <cstddef>
 #include <memory>
 
 // A context became current, drawing into a width x height target. Each call
@@ -50,3 +51,6 @@ void ofGLBeginFrame(int width, int height);
 // Before a context goes (ofTexture.cpp): every texture that may hold its
 // picture's only bytes reads them back, as the next context will need them.
 void ofGLBringPictureBytesBack();
+// The bytes so read back (or made clear for a context that went without) and
+// not yet let go: none once every such texture is made again.
+size_t ofGLPictureBytesHeldBack();

@@ -78,29 +78,34 @@ std::set<Object*>& soleHolders() {
     return *s;
 }
 
-// The bytes to upload, or null when the texture is made already or shows nothing.
-const Pixels* bytesToUpload(ofTexture::Impl& t) {
+// Brings the texture's GL side up to what it shows: new pixels get their own
+// making (copies keep the texture of the pixels they show), and a let-go
+// picture whose context went without handing its bytes back is made clear
+// (with a line), not of whatever new memory holds.
+void follow(ofTexture::Impl& t) {
     if (t.source->isAllocated()) {
         const uint64_t id = t.source->contentId();
         if (!t.object) t.object = std::make_shared<Object>();
         if (t.object->content != id) {
-            // Copies keep the texture of the pixels they show.
             if (t.object.use_count() > 1) t.object = std::make_shared<Object>();
             t.object->begin(id, t.source->getWidth(), t.source->getHeight());
         }
-        return t.object->made() ? nullptr : t.source;
+        return;
     }
-    if (!t.letGo() || t.object->made()) return nullptr;
+    if (!t.letGo() || t.object->made() || t.object->heldBack.isAllocated()) return;
     Object& o = *t.object;
-    if (o.generation == ofGLContextGeneration() && o.name != 0) return nullptr;  // being made: no bytes to go on
-    // Made in a context that is gone: from what it handed back, or clear
-    // (with a line) when it went without, not whatever new memory holds.
-    if (!o.heldBack.isAllocated()) {
-        std::cerr << "ofTexture: a picture's texture is gone with its context; its pixels read as clear\n";
-        o.heldBack.allocate(o.width, o.height);
-        o.heldBack.setContentId(o.content);
-    }
-    return &o.heldBack;
+    std::cerr << "ofTexture: a picture's texture is gone with its context; its pixels read as clear\n";
+    o.heldBack.allocate(o.width, o.height);
+    o.heldBack.setContentId(o.content);
+}
+
+// The bytes the texture's next band comes from: the pixels it shows, or those
+// held back for a new context; null when it is made or shows nothing. Asked
+// after follow().
+const Pixels* nextBytes(const ofTexture::Impl& t) {
+    if (!t.object || t.object->made()) return nullptr;
+    if (t.source->isAllocated()) return t.source;
+    return t.letGo() && t.object->heldBack.isAllocated() ? &t.object->heldBack : nullptr;
 }
 
 // Once made: a drawn-only picture lets go of its bytes, and bytes read back
@@ -121,7 +126,8 @@ void settle(ofTexture::Impl& t) {
 // Uploads up to `budget` bytes (at least a row) of the texture and leaves it
 // bound; the bytes uploaded.
 size_t uploadSome(ofTexture::Impl& t, size_t budget) {
-    const Pixels* bytes = bytesToUpload(t);
+    follow(t);
+    const Pixels* bytes = nextBytes(t);
     if (!bytes) {
         if (t.object && t.object->made()) settle(t);
         return 0;
@@ -193,6 +199,12 @@ void ofGLBringPictureBytesBack() {
         o->heldBack.setContentId(o->content);
     }
     glBindTexture(GL_TEXTURE_RECTANGLE, static_cast<GLuint>(before));
+}
+
+size_t ofGLPictureBytesHeldBack() {
+    size_t bytes = 0;
+    for (const Object* o : soleHolders()) bytes += o->heldBack.size();
+    return bytes;
 }
 
 ofTexture::ofTexture() : impl_(std::make_shared<Impl>()) {}
@@ -308,7 +320,7 @@ bool ofTextureUploads::upload(size_t bytes) {
     while (!waiting_.empty() && bytes > 0) {
         std::shared_ptr<ofTexture::Impl> t = waiting_.front().lock();
         const size_t used = t ? uploadSome(*t, bytes) : 0;
-        if (!t || !bytesToUpload(*t)) {
+        if (!t || !nextBytes(*t)) {
             if (t && t->object) made_ += static_cast<size_t>(t->object->width) * t->object->height * 4;
             waiting_.pop_front();
         }

@@ -30,6 +30,8 @@ Rgba tiled(int x, int y) {
                 static_cast<unsigned char>(clear ? 0 : 255)};
 }
 
+Rgba clearTexel(int, int) { return Rgba{0, 0, 0, 0}; }
+
 // Bytes wrong against the pattern, of a w x h picture at p.
 int wrongBytes(const unsigned char* p, int w, int h, Rgba (*want)(int, int)) {
     int wrong = 0;
@@ -124,26 +126,64 @@ TEST_F(Residency, DrawnOnlyPicturesLeaveTheirBytesToTheTextureAndGetThemBackWhol
 }
 
 // Before a context goes the textures holding a picture's only bytes read
-// them back; a context that goes without leaves a clear picture, with a line.
+// them back, and the next context makes its texture of them, whole or a
+// budget's worth at a time, and lets them go again; a context that goes
+// without leaves a clear picture, with a line.
 TEST_F(Residency, DrawnOnlyPicturesOutliveTheirContext) {
-    const int w = 20, h = 12;
+    const int w = 100, h = 70;
+    const size_t bytes = static_cast<size_t>(w) * h * 4;
+    const size_t tenRows = static_cast<size_t>(w) * 4 * 10;
     writeTestPng(dir_.root() + "p.png", w, h, pattern);
-    ofImage img;
-    img.setDrawnOnly();
-    ASSERT_TRUE(img.loadImage("p.png"));
-    img.draw(0, 0);
-    ASSERT_FALSE(img.pixelsInMemory());
-    ofHeadlessEnd();
-    ASSERT_TRUE(ofHeadlessBegin(kW, kH));
-    EXPECT_EQ(wrongOnScreen(img, pattern), 0);
-    EXPECT_FALSE(img.pixelsInMemory()) << "the bytes read back stayed after the new texture held them";
-    EXPECT_EQ(wrongBytes(img.getPixels(), w, h, pattern), 0);
+    struct Case {
+        const char* how;
+        size_t budget;
+        int framesBeforeDraw;  // of uploads in the new context; 0: until none waits
+        bool handedBack;
+        int frames;  // the uploads make it in
+    };
+    const Case cases[] = {
+        {"made whole", SIZE_MAX, 0, true, 1},
+        {"made in bands", tenRows, 0, true, 7},
+        {"drawn after its first band", tenRows, 1, true, 1},
+        {"made in bands after a context that went without", tenRows, 0, false, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        ofImage img;
+        img.setDrawnOnly();
+        ASSERT_TRUE(img.loadImage("p.png"));
+        ofTextureUploads uploads;
+        auto upload = [&](int upTo) {
+            uploads.add(img);
+            int frames = 1;
+            while (!uploads.upload(c.budget) && frames != upTo && frames < 100) ++frames;
+            return frames;
+        };
+        upload(0);
+        ASSERT_FALSE(img.pixelsInMemory());
+        if (!c.handedBack) ofGLContextDetached(false);  // as when the player closes the window
+        ofHeadlessEnd();
+        ASSERT_TRUE(ofHeadlessBegin(kW, kH));
+        EXPECT_EQ(ofGLPictureBytesHeldBack(), c.handedBack ? bytes : 0);
 
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(upload(c.framesBeforeDraw), c.frames);
+        Rgba (*const want)(int, int) = c.handedBack ? pattern : clearTexel;
+        EXPECT_EQ(wrongOnScreen(img, want), 0);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find("read as clear") != std::string::npos, !c.handedBack) << err;
+        EXPECT_TRUE(uploads.upload(c.budget)) << "made when drawn, it still waits";
+        EXPECT_EQ(ofGLPictureBytesHeldBack(), 0u) << "the bytes read back stayed after the new texture held them";
+        EXPECT_FALSE(img.pixelsInMemory());
+        EXPECT_EQ(wrongBytes(img.getPixels(), w, h, want), 0);
+    }
+
+    // Asked for before any new texture is made, the picture reads as clear.
     ofImage lost;
     lost.setDrawnOnly();
     ASSERT_TRUE(lost.loadImage("p.png"));
     lost.draw(0, 0);
-    ofGLContextDetached(false);  // as when the player closes the window
+    ofGLContextDetached(false);
     ofHeadlessEnd();
     ASSERT_TRUE(ofHeadlessBegin(kW, kH));
     testing::internal::CaptureStderr();
@@ -151,7 +191,7 @@ TEST_F(Residency, DrawnOnlyPicturesOutliveTheirContext) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("read as clear"), std::string::npos) << err;
     ASSERT_NE(p, nullptr);
-    for (size_t i = 0; i < static_cast<size_t>(w * h * 4); ++i) ASSERT_EQ(p[i], 0) << "byte " << i;
+    for (size_t i = 0; i < bytes; ++i) ASSERT_EQ(p[i], 0) << "byte " << i;
 }
 
 // A pointer to a picture's pixels stays valid through its upload, drawn
