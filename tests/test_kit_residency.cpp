@@ -137,9 +137,9 @@ TEST_F(Residency, DrawnOnlyPicturesOutliveTheirContext) {
     struct Case {
         const char* how;
         size_t budget;
-        int framesBeforeDraw;  // of uploads in the new context; 0: until none waits
+        int callsBeforeDraw;  // to upload in the new context; 0: until none waits
         bool handedBack;
-        int frames;  // the uploads make it in
+        int calls;  // made to upload before the draw
     };
     const Case cases[] = {
         {"made whole", SIZE_MAX, 0, true, 1},
@@ -155,9 +155,9 @@ TEST_F(Residency, DrawnOnlyPicturesOutliveTheirContext) {
         ofTextureUploads uploads;
         auto upload = [&](int upTo) {
             uploads.add(img);
-            int frames = 1;
-            while (!uploads.upload(c.budget) && frames != upTo && frames < 100) ++frames;
-            return frames;
+            int calls = 1;
+            while (!uploads.upload(c.budget) && calls != upTo && calls < 100) ++calls;
+            return calls;
         };
         upload(0);
         ASSERT_FALSE(img.pixelsInMemory());
@@ -167,7 +167,7 @@ TEST_F(Residency, DrawnOnlyPicturesOutliveTheirContext) {
         EXPECT_EQ(ofGLPictureBytesHeldBack(), c.handedBack ? bytes : 0);
 
         testing::internal::CaptureStderr();
-        EXPECT_EQ(upload(c.framesBeforeDraw), c.frames);
+        EXPECT_EQ(upload(c.callsBeforeDraw), c.calls);
         Rgba (*const want)(int, int) = c.handedBack ? pattern : clearTexel;
         EXPECT_EQ(wrongOnScreen(img, want), 0);
         const std::string err = testing::internal::GetCapturedStderr();
