@@ -1,7 +1,8 @@
 // The application on the offscreen context, on the test clock, with the real
 // menu files and a small first level: loading behind the indicator, new and
 // loaded games, the level change through a door, the return to the menu after
-// death, and the slots that cannot be played.
+// death, the slots that cannot be played, and what a game that ended leaves
+// to the next one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -720,7 +721,10 @@ TEST_F(AppAfterAGame, ADeathUnderAHintLeavesNoBoxAndTheButtonActsInTheLoadedGame
              EXPECT_EQ(map.textLines[0], "Page one");
          }},
         {"push", NearCrate, vQK::kKeySpace,
-         [](const vQKMap& map) { EXPECT_EQ(map.hero.state, HeroState::Push); }},
+         [](const vQKMap& map) {
+             EXPECT_EQ(map.hero.state, HeroState::Push);
+             EXPECT_EQ(map.hero.pushedObject, &map.npcs[kCrate]);
+         }},
         {"switch", NearSwitch, OF_KEY_RETURN,
          [](const vQKMap& map) {
              EXPECT_EQ(map.globals[3], 1);
