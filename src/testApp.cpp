@@ -205,6 +205,8 @@ void testApp::updateMainMenu() {
             newGame(file);
         }
     }
+    // The game that ended leaves no hint up and no talk to go on with.
+    if (appState == AppState::LoadingLevel) map.clearScriptState();
     // A refused slot leaves the player on the page it was chosen from, so
     // what is lit is what Return does.
     if (appState == AppState::Menu &&

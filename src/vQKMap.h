@@ -84,6 +84,9 @@ public:
 
     // Map scripts: emitter is an NPC slot, -1 for none.
     void executeScript(std::string scriptName, int emitter);
+    // No text box, no script and nobody turned, for a game started from the
+    // menu. Level setup keeps them: a level change within a game needs them.
+    void clearScriptState();
 
     // One frame of play, then its drawing.
     void update();
@@ -96,5 +99,6 @@ private:
     // save slot and map scripts
     void placeHeroAtPoint(int point, int slot);
     void restoreSwitchesAndPotions(int slot);
+    void dropScript();  // no script in progress; the next call starts afresh
     std::string unreadableScript;  // the last script refused as not text
 };

@@ -81,10 +81,7 @@ void vQKMap::executeScript(std::string scriptName, int emitter) {
         } else if (keyword == "ABORT_IF_GLOBAL_NOT_ONE") {
             const int flag = ofToInt(argument);
             if (holdsNumber(argument) && flag >= 0 && flag < globalCount && globals[flag] != 1) {
-                resumeLine = 0;
-                waitingForButton = false;
-                scriptEmitter = -1;
-                currentScript.clear();
+                dropScript();
                 break;
             }
         } else if (keyword == "DO_NOT_MOVE" || keyword == "MOVE_AGAIN") {
@@ -129,11 +126,24 @@ void vQKMap::executeScript(std::string scriptName, int emitter) {
         } else if (keyword == "PLAY_SOUND") {
             if (!argument.empty()) playSound(argument);
         } else if (keyword == "CLEAR") {
-            resumeLine = 0;
-            waitingForButton = false;
-            scriptEmitter = -1;
-            currentScript.clear();
+            dropScript();
         }
         ++index;
     }
+}
+
+void vQKMap::dropScript() {
+    resumeLine = 0;
+    waitingForButton = false;
+    scriptEmitter = -1;
+    currentScript.clear();
+}
+
+void vQKMap::clearScriptState() {
+    dropScript();
+    savedEmitterRow = 0;
+    textBoxVisible = false;
+    textLines.fill(std::string());
+    textBox.alpha = 0.0f;
+    textBox.updateMesh();
 }

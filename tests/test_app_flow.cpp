@@ -1,10 +1,12 @@
 // The application on the offscreen context, on the test clock, with the real
 // menu files and a small first level: loading behind the indicator, new and
 // loaded games, the level change through a door, the return to the menu after
-// death, and the slots that cannot be played.
+// death, the slots that cannot be played, and what a game that ended leaves
+// to the next one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -606,4 +608,224 @@ TEST_F(App, LoadingLevelDrawsTheFadingMenuUnderTheIndicator) {
     EXPECT_GT(l[corner + 2], 20);
     const size_t middle = (384 * 1024 + 512) * 4;
     EXPECT_NE(l[middle], m[middle]);
+}
+
+namespace {
+
+// A first level with something to act on at each player point, a hint area
+// at point 4 and nobody at point 5, for games that end and games that follow.
+// Each character stands within the hero's reach but clear of his feet.
+class AppAfterAGame : public App {
+protected:
+    enum Point { NearTalker = 0, NearCrate = 1, NearSwitch = 2, NearPotion = 3, OnHint = 4, NobodyNear = 5 };
+    static constexpr int kTalker = 0, kCrate = 1, kSwitch = 2, kPotion = 3, kDoor = 6;
+    static constexpr int kTalkerRow = 1;
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(App::SetUp());
+        level.sheet("Sprites/npc.png", 1, 4, 256, 256);
+        auto npc = [](const char* kind, int x, int y, int row) {
+            return std::string(kind) + "," + std::to_string(x) + "," + std::to_string(y) +
+                   ",256,256,Sprites/npc.png," + std::to_string(row) + ",false,0,0";
+        };
+        level.description("tech01.vqk",
+                          {"environment:Maps/workshop.png", "collisionmap:Maps/open_col.png",
+                           "playerstartingpoint:100,100", "playerpoint0:100,100,1", "playerpoint1:500,100,1",
+                           "playerpoint2:900,100,0", "playerpoint3:100,600,1", "playerpoint4:900,600,1",
+                           "playerpoint5:500,600,1", "npc0:" + npc("TALKER", 100, 42, kTalkerRow),
+                           "npc0script:talk.vqs", "npc1:" + npc("PUSHANDPULLABLE", 558, 158, 0), "npc1script:NONE",
+                           "npc2:" + npc("DOOR_SWITCH", 900, 42, 0), "npc2script:3,6",
+                           "npc3:" + npc("POTION", 100, 542, 0), "npc3script:4",
+                           "npc6:" + npc("DOOR", 1100, 700, 0), "npc6script:NONE", "eventpoint0:950,720,200,150",
+                           "eventpoint0script:hint.vqs"});
+        level.data.write("Scripts/hint.vqs", "SHOW_TEXTBOX\nTEXTBOX_TEXT:The lower pen.£Mind the slimes.\nCLEAR\n");
+        level.data.write("Scripts/talk.vqs",
+                         "DO_NOT_MOVE\nTURN_EMITTING_SPRITE_TO_HERO\nSHOW_TEXTBOX\nTEXTBOX_TEXT:Page one\n"
+                         "WAIT_FOR_BUTTON\nTEXTBOX_TEXT:Page two\nWAIT_FOR_BUTTON\nTEXTBOX_TEXT:Page three\n"
+                         "WAIT_FOR_BUTTON\nHIDE_TEXTBOX\nTURN_EMITTING_SPRITE_BACK\nMOVE_AGAIN\nCLEAR\n");
+    }
+
+    // A saved game on the first level at a player point.
+    void save(int slotNumber, int point, int health = 40) {
+        // The new game's line with its health and point fields replaced.
+        const std::string rest = std::string(vQK::kNewGameParameters).substr(std::string("100,100,0").size());
+        level.data.write(slot(slotNumber), "LEVELNAME:tech01.vqk\nLEVELPARAMS:" + std::to_string(health) + ",40," +
+                                               std::to_string(point) + rest + std::to_string(slotNumber) + "\n");
+    }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            ofAdvanceClockMillis(16);
+            app->update();
+            app->draw();
+        }
+    }
+    void tap(int key) {
+        app->keyPressed(key);
+        frames(1);
+        app->keyReleased(key);
+        frames(1);
+    }
+
+    // Chooses a slot on the load page with the menu's keys and plays it.
+    void loadFromLoadPage(int slotNumber) {
+        ASSERT_EQ(app->mainMenu.page, vQKMainMenu::LoadPage);
+        for (int i = 1; i < slotNumber; ++i) app->keyPressed(OF_KEY_DOWN);
+        app->keyPressed(OF_KEY_RETURN);
+        ASSERT_TRUE(runAppUntil(*app, AppState::Playing));
+        frames(2);
+    }
+    void loadFromMainPage(int slotNumber) {
+        app->keyPressed(OF_KEY_DOWN);
+        app->keyPressed(OF_KEY_RETURN);
+        ASSERT_NO_FATAL_FAILURE(loadFromLoadPage(slotNumber));
+    }
+
+    // The hero falls; the menu comes back on its load page.
+    void die() {
+        app->map.hero.dead = true;
+        ASSERT_TRUE(runAppUntil(*app, AppState::Menu));
+    }
+
+    // What a game started from the menu begins with, and keeps while nothing happens.
+    void expectNothingCarriedOver() {
+        const vQKMap& map = app->map;
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_FALSE(map.textBoxVisible);
+            EXPECT_EQ(map.textBox.alpha, 0.0f);
+            for (const std::string& line : map.textLines) EXPECT_EQ(line, "");
+            EXPECT_FALSE(map.waitingForButton);
+            EXPECT_EQ(map.currentScript, "");
+            EXPECT_EQ(map.resumeLine, 0);
+            EXPECT_EQ(map.scriptEmitter, -1);
+            EXPECT_EQ(map.savedEmitterRow, 0);
+            EXPECT_FALSE(map.hero.frozen);
+            frames(10);  // a box still set would be fading in by now
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(AppAfterAGame, ADeathUnderAHintLeavesNoBoxAndTheButtonActsInTheLoadedGame) {
+    struct Case {
+        const char* what;
+        int point;
+        int key;
+        std::function<void(const vQKMap&)> acted;
+    } cases[] = {
+        {"talk", NearTalker, OF_KEY_RETURN,
+         [](const vQKMap& map) {
+             EXPECT_TRUE(map.textBoxVisible);
+             EXPECT_EQ(map.currentScript, "talk.vqs");
+             EXPECT_EQ(map.textLines[0], "Page one");
+         }},
+        {"push", NearCrate, vQK::kKeySpace,
+         [](const vQKMap& map) {
+             EXPECT_EQ(map.hero.state, HeroState::Push);
+             EXPECT_EQ(map.hero.pushedObject, &map.npcs[kCrate]);
+         }},
+        {"switch", NearSwitch, OF_KEY_RETURN,
+         [](const vQKMap& map) {
+             EXPECT_EQ(map.globals[3], 1);
+             EXPECT_EQ(map.npcs[kSwitch].animation, 1);
+             EXPECT_FLOAT_EQ(map.npcs[kDoor].alpha, vQKMap::openedDoorAlpha);
+         }},
+        {"potion", NearPotion, vQK::kKeySpace,
+         [](const vQKMap& map) {
+             EXPECT_FALSE(map.npcs[kPotion].active);
+             EXPECT_EQ(map.hero.health, 40);
+         }},
+    };
+    save(1, OnHint);
+    ASSERT_NO_FATAL_FAILURE(toMenu());
+    bool onLoadPage = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        save(2, c.point, 20);
+        if (onLoadPage) {
+            ASSERT_NO_FATAL_FAILURE(loadFromLoadPage(1));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(loadFromMainPage(1));
+        }
+        ASSERT_TRUE(app->map.textBoxVisible) << "the hint is up";
+        ASSERT_EQ(app->map.textLines[0], "The lower pen.");
+        ASSERT_NO_FATAL_FAILURE(die());
+        onLoadPage = true;
+
+        ASSERT_NO_FATAL_FAILURE(loadFromLoadPage(2));
+        expectNothingCarriedOver();
+        tap(c.key);
+        c.acted(app->map);
+        ASSERT_NO_FATAL_FAILURE(die());
+    }
+}
+
+TEST_F(AppAfterAGame, ADeathMidConversationDoesNotGoOnInTheLoadedGame) {
+    save(1, NearTalker);
+    ASSERT_NO_FATAL_FAILURE(toMenu());
+    ASSERT_NO_FATAL_FAILURE(loadFromMainPage(1));
+    for (int point : {NobodyNear, NearTalker}) {
+        SCOPED_TRACE(point == NearTalker ? "near the talker" : "nobody near");
+        // Into the second page, turned towards the hero, when the hero falls.
+        tap(OF_KEY_RETURN);
+        tap(OF_KEY_RETURN);
+        ASSERT_TRUE(app->map.waitingForButton);
+        ASSERT_EQ(app->map.textLines[0], "Page two");
+        ASSERT_NE(app->map.npcs[kTalker].animation, kTalkerRow);
+        ASSERT_NO_FATAL_FAILURE(die());
+
+        save(2, point);
+        ASSERT_NO_FATAL_FAILURE(loadFromLoadPage(2));
+        expectNothingCarriedOver();
+        EXPECT_EQ(app->map.npcs[kTalker].animation, kTalkerRow);
+        tap(OF_KEY_RETURN);
+        const vQKMap& map = app->map;
+        if (point == NearTalker) {
+            // Talked to afresh: the first page, the talker turned anew.
+            EXPECT_TRUE(map.textBoxVisible);
+            EXPECT_EQ(map.textLines[0], "Page one");
+            EXPECT_EQ(map.resumeLine, 5);
+            EXPECT_EQ(map.savedEmitterRow, kTalkerRow);
+            EXPECT_NE(map.npcs[kTalker].animation, kTalkerRow);
+        } else {
+            // As on a fresh game, Return with nobody near does nothing.
+            EXPECT_FALSE(map.textBoxVisible);
+            EXPECT_EQ(map.textLines[0], "");
+            EXPECT_EQ(map.currentScript, "");
+            EXPECT_EQ(map.npcs[kTalker].animation, kTalkerRow);
+        }
+        // The next round starts mid-conversation again, in slot 1 near the talker.
+        ASSERT_NO_FATAL_FAILURE(die());
+        ASSERT_NO_FATAL_FAILURE(loadFromLoadPage(1));
+    }
+}
+
+TEST_F(AppAfterAGame, ALevelChangeWithinAGameKeepsTheScriptState) {
+    // The talker sends the hero on: the box is still up when the slot reloads.
+    level.data.write("Scripts/talk.vqs",
+                     "DO_NOT_MOVE\nTURN_EMITTING_SPRITE_TO_HERO\nSHOW_TEXTBOX\nTEXTBOX_TEXT:Off you go£to the yard\n"
+                     "WAIT_FOR_BUTTON\nSAVE:yard.vqk,1\nTELEPORT\n");
+    save(1, NearTalker);
+    ASSERT_NO_FATAL_FAILURE(toMenu());
+    ASSERT_NO_FATAL_FAILURE(loadFromMainPage(1));
+    tap(OF_KEY_RETURN);
+    ASSERT_TRUE(app->map.waitingForButton);
+    tap(OF_KEY_RETURN);
+    ASSERT_EQ(app->map.pendingAction, PendingAction::ReloadSlot);
+    ASSERT_TRUE(runAppUntil(*app, AppState::LoadingLevel));
+    ASSERT_TRUE(runAppUntil(*app, AppState::Playing));
+    frames(60);
+
+    const vQKMap& map = app->map;
+    EXPECT_EQ(map.descriptionName, "yard.vqk");
+    EXPECT_TRUE(map.textBoxVisible);
+    EXPECT_GT(map.textBox.alpha, 0.9f) << "the box fades in again on the next level";
+    EXPECT_EQ(map.textLines[0], "Off you go");
+    EXPECT_EQ(map.textLines[1], "to the yard");
+    EXPECT_EQ(map.currentScript, "talk.vqs");
+    EXPECT_EQ(map.resumeLine, 5);
+    EXPECT_EQ(map.scriptEmitter, kTalker);
+    EXPECT_EQ(map.savedEmitterRow, kTalkerRow);
+    EXPECT_FALSE(map.waitingForButton);
 }
