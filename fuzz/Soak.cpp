@@ -63,6 +63,12 @@ int main(int argc, char** argv) {
     for (const char* slot : {"file1.vqk.save", "file2.vqk.save", "file3.vqk.save", "options.vqk"})
         fs::remove(data / slot);
     ofSetDataPathRoot(data.string() + "/");
+    // llvmpipe rasterises on the calling thread. With its raster threads, a
+    // busy machine makes it keep spare scenes, each holding command blocks
+    // and textures the game has already deleted, for dozens of loads: the heap
+    // would step by tens of MB with the machine's load, not the game's. Set
+    // over whatever the caller has, so every run measures the same way.
+    setenv("LP_NUM_THREADS", "0", 1);
     if (!ofHeadlessBegin(1024, 768)) {
         std::fprintf(stderr, "soak: no offscreen GL context\n");
         return 2;
