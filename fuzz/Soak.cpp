@@ -32,9 +32,10 @@ namespace {
 // fills caches (fonts, GL objects) that later loads reuse.
 const int kWarmUpLoads = 3;
 // How far the heap's floor may rise over a run. What the game holds at a
-// given moment (which sheets, sounds and pictures) moves the heap by up to
-// 40 MB from one load to the next, the same way for the same seed; a leak of
-// even 1 MB a load lifts the floor past this within a few hundred loads.
+// given moment (which sheets, sounds and pictures) moves the heap by some
+// 20 MB from one load to the next, the same way for the same seed; a leak of
+// 1 MB a level load lifts the floor past this in under a hundred loads, a
+// few minutes of soak. A forgotten level picture takes a handful.
 const long long kHeapSlackBytes = 32ll << 20;
 // Loads of one kind, after the warm-up, that the floors are taken from.
 const size_t kComparedLoads = 6;
