@@ -39,6 +39,9 @@ const int kWarmUpLoads = 3;
 const long long kHeapSlackBytes = 32ll << 20;
 // Loads of one kind, after the warm-up, that the floors are taken from.
 const size_t kComparedLoads = 6;
+// A busy machine plays far fewer frames a second, so a short run goes on past
+// its time until the level loads can be compared, up to this many times it.
+const double kMostOvertime = 4;
 const int kSettleFrames = 60;
 
 long long residentBytes() {
@@ -96,7 +99,13 @@ int main(int argc, char** argv) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
 
-    while (elapsed() < seconds) {
+    // Level loads after the warm-up: the kind every run must get to compare.
+    auto comparableLevels = [&] {
+        size_t count = 0;
+        for (size_t i = kWarmUpLoads; i < loads.size(); ++i) count += loads[i].level;
+        return count;
+    };
+    while (elapsed() < seconds || (comparableLevels() < kComparedLoads && elapsed() < seconds * kMostOvertime)) {
         ofAdvanceClockMillis(16);
         app->update();
         if (frames % 4 == 0) app->draw();
