@@ -32,10 +32,16 @@ namespace {
 // fills caches (fonts, GL objects) that later loads reuse.
 const int kWarmUpLoads = 3;
 // How far the heap's floor may rise over a run. What the game holds at a
-// given moment (which sheets, sounds and pictures) moves the heap by up to
-// 40 MB from one load to the next, the same way for the same seed; a leak of
-// even 1 MB a load lifts the floor past this within a few hundred loads.
+// given moment (which sheets, sounds and pictures) moves the heap by some
+// 20 MB from one load to the next, the same way for the same seed; a leak of
+// 1 MB a level load lifts the floor past this in under a hundred loads, a
+// few minutes of soak. A forgotten level picture takes a handful.
 const long long kHeapSlackBytes = 32ll << 20;
+// Loads of one kind, after the warm-up, that the floors are taken from.
+const size_t kComparedLoads = 6;
+// A busy machine plays far fewer frames a second, so a short run goes on past
+// its time until the level loads can be compared, up to this many times it.
+const double kMostOvertime = 4;
 const int kSettleFrames = 60;
 
 long long residentBytes() {
@@ -63,6 +69,12 @@ int main(int argc, char** argv) {
     for (const char* slot : {"file1.vqk.save", "file2.vqk.save", "file3.vqk.save", "options.vqk"})
         fs::remove(data / slot);
     ofSetDataPathRoot(data.string() + "/");
+    // llvmpipe rasterises on the calling thread. With its raster threads, a
+    // busy machine makes it keep spare scenes, each holding command blocks
+    // and textures the game has already deleted, for dozens of loads: the heap
+    // would step by tens of MB with the machine's load, not the game's. Set
+    // over whatever the caller has, so every run measures the same way.
+    setenv("LP_NUM_THREADS", "0", 1);
     if (!ofHeadlessBegin(1024, 768)) {
         std::fprintf(stderr, "soak: no offscreen GL context\n");
         return 2;
@@ -87,7 +99,13 @@ int main(int argc, char** argv) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
 
-    while (elapsed() < seconds) {
+    // Level loads after the warm-up: the kind every run must get to compare.
+    auto comparableLevels = [&] {
+        size_t count = 0;
+        for (size_t i = kWarmUpLoads; i < loads.size(); ++i) count += loads[i].level;
+        return count;
+    };
+    while (elapsed() < seconds || (comparableLevels() < kComparedLoads && elapsed() < seconds * kMostOvertime)) {
         ofAdvanceClockMillis(16);
         app->update();
         if (frames % 4 == 0) app->draw();
@@ -151,24 +169,28 @@ int main(int argc, char** argv) {
     // happens to hold at the moment (sounds, the pictures of one scene or
     // another) only moves it about. So the lowest heap of the last third of
     // the loads of one kind is held against the lowest of the first third.
+    // A short run on a busy machine may not get that far; it says so rather
+    // than show a floor it never measured.
     bool grew = false;
-    double floors[2][2] = {{0, 0}, {0, 0}};
+    char floors[2][64];
     for (int kind = 0; kind < 2; ++kind) {
         std::vector<long long> heaps;
         for (size_t i = kWarmUpLoads; i < loads.size(); ++i)
             if (loads[i].level == (kind == 1)) heaps.push_back(loads[i].heap);
-        if (heaps.size() < 6) continue;
+        if (heaps.size() < kComparedLoads) {
+            std::snprintf(floors[kind], sizeof floors[kind], "not compared (%zu of %zu loads)", heaps.size(),
+                          kComparedLoads);
+            continue;
+        }
         const size_t third = heaps.size() / 3;
         const long long first = *std::min_element(heaps.begin(), heaps.begin() + third);
         const long long last = *std::min_element(heaps.end() - third, heaps.end());
-        floors[kind][0] = first / 1048576.0;
-        floors[kind][1] = last / 1048576.0;
+        std::snprintf(floors[kind], sizeof floors[kind], "%.1f -> %.1f MB", first / 1048576.0, last / 1048576.0);
         if (last > first + kHeapSlackBytes) grew = true;
     }
     std::printf("soak: %.0f s, %lld frames, %zu loads, seed %u; lowest heap, first and last third: "
-                "level %.1f -> %.1f MB, menu %.1f -> %.1f MB%s\n",
-                elapsed(), frames, loads.size(), seed, floors[1][0], floors[1][1], floors[0][0], floors[0][1],
-                grew ? " - GREW" : "");
+                "level %s, menu %s%s\n",
+                elapsed(), frames, loads.size(), seed, floors[1], floors[0], grew ? " - GREW" : "");
     if (loads.empty()) {
         std::fprintf(stderr, "soak: the menu never came up; the run did not get anywhere\n");
         return 1;

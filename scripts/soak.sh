@@ -6,8 +6,10 @@
 #
 #   scripts/soak.sh [--minutes M | --seconds S] [--seed N] [--kills K]
 #
-# Default 30 minutes. --kills K also runs the save kill test with K kills
-# (its long form) on the ordinary build.
+# Default 30 minutes. A short run on a busy machine goes on past its time,
+# up to four times it, until it has the level loads its heap check compares.
+# --kills K also runs the save kill test with K kills (its long form) on the
+# ordinary build.
 #
 # Builds with clang into build-fuzz/ (shared with scripts/fuzz.sh) and plays
 # a copy of the ordinary build's data folder (build/bin/data, built first
@@ -24,7 +26,7 @@ while [ $# -gt 0 ]; do
     --seconds) seconds="$2"; shift 2 ;;
     --seed) seed="$2"; shift 2 ;;
     --kills) kills="$2"; shift 2 ;;
-    -h|--help) sed -n 2,14p "$0"; exit 0 ;;
+    -h|--help) sed -n 2,16p "$0"; exit 0 ;;
     *) echo "soak.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
