@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -676,31 +677,41 @@ TEST_F(WorkshopReach, TheSlimeStaysInItsPen) {
 // over, and nothing is left to let the hero go.
 class TalkReach : public ::testing::TestWithParam<std::string> {
 protected:
+    // Everywhere the hero gets from the level's entry points, walking and
+    // jumping. Crates are left out: pushed, they free the ground they stood on.
+    Reach& reachFromEntries() {
+        jumps = measureJumps();
+        ground = std::make_unique<Ground>(map.collisionMapPath);
+        std::vector<Box> blockers;
+        for (const vQKNPC& n : map.npcs)
+            if (n.active && n.kind != "PUSHANDPULLABLE") blockers.push_back(footBox(n.xPos, n.yPos, n.width, n.height));
+        reach = std::make_unique<Reach>(*ground, 256, blockers, &jumps);
+        for (const std::string& point : map.playerPoints) {
+            const std::vector<std::string> p = fields(point, ",");
+            if (p.size() >= 2) reach->from(ofToFloat(p[0]), ofToFloat(p[1]));
+        }
+        return *reach;
+    }
     BuiltData built;
     vQKMap map;
+    JumpReach jumps;
+    std::unique_ptr<Ground> ground;
+    std::unique_ptr<Reach> reach;
 };
 
-bool holdsTheHero(const std::string& script) {
+bool scriptHas(const std::string& script, const std::string& command) {
     if (marksSlot(script)) return false;
     for (const std::string& l : fileLines("Scripts/" + script))
-        if (fields(l, ":")[0] == "DO_NOT_MOVE") return true;
+        if (fields(l, ":")[0] == command) return true;
     return false;
 }
+bool holdsTheHero(const std::string& script) { return scriptHas(script, "DO_NOT_MOVE"); }
+bool showsText(const std::string& script) { return scriptHas(script, "SHOW_TEXTBOX"); }
 
 TEST_P(TalkReach, NoEventAreaUnderTheFeetWhereAConversationHoldsTheHero) {
     const std::string name = GetParam();
     loadLevel(map, name);
-    const JumpReach jumps = measureJumps();
-    // Crates are left out: pushed, they free the ground they stood on.
-    std::vector<Box> blockers;
-    for (const vQKNPC& n : map.npcs)
-        if (n.active && n.kind != "PUSHANDPULLABLE") blockers.push_back(footBox(n.xPos, n.yPos, n.width, n.height));
-    Ground ground(map.collisionMapPath);
-    Reach hero(ground, 256, blockers, &jumps);
-    for (const std::string& point : map.playerPoints) {
-        const std::vector<std::string> p = fields(point, ",");
-        if (p.size() >= 2) hero.from(ofToFloat(p[0]), ofToFloat(p[1]));
-    }
+    const Reach& hero = reachFromEntries();
     ASSERT_GT(hero.count(), 0u);
 
     int talkers = 0, faults = 0;
@@ -758,13 +769,6 @@ TEST_P(TalkReach, AShutDoorLeadsNowhere) {
     }
 }
 
-bool showsText(const std::string& script) {
-    if (marksSlot(script)) return false;
-    for (const std::string& l : fileLines("Scripts/" + script))
-        if (fields(l, ":")[0] == "SHOW_TEXTBOX") return true;
-    return false;
-}
-
 // Whoever answers Return with a text box answers it on every side the hero
 // can walk up to: at every reachable place where a walking or running step
 // would take his feet into the talker's, so that he stands stopped against
@@ -773,16 +777,7 @@ bool showsText(const std::string& script) {
 TEST_P(TalkReach, ATalkerAnswersOnEverySideTheHeroWalksUpTo) {
     const std::string name = GetParam();
     loadLevel(map, name);
-    const JumpReach jumps = measureJumps();
-    std::vector<Box> blockers;
-    for (const vQKNPC& n : map.npcs)
-        if (n.active && n.kind != "PUSHANDPULLABLE") blockers.push_back(footBox(n.xPos, n.yPos, n.width, n.height));
-    Ground ground(map.collisionMapPath);
-    Reach hero(ground, 256, blockers, &jumps);
-    for (const std::string& point : map.playerPoints) {
-        const std::vector<std::string> p = fields(point, ",");
-        if (p.size() >= 2) hero.from(ofToFloat(p[0]), ofToFloat(p[1]));
-    }
+    const Reach& hero = reachFromEntries();
     ASSERT_GT(hero.count(), 0u);
 
     vQKPlayableChar& probe = map.hero;
