@@ -28,10 +28,11 @@ constexpr int kKeySpace = ' ';
 // "No target": a mover's target coordinate that leaves its axis alone.
 constexpr float kNoTarget = -1;
 
-// Frame sizes of the sheets, in pixels (frames are square).
+// Frame sizes of the sheets, in pixels (frames are square). Enemies and
+// characters share the hero's frame and stand in it where he does: a chase
+// that ends at his corner puts their feet on his.
 constexpr int kHeroFrameSize = 256;
 constexpr int kCharacterFrameSize = 256;
-constexpr int kSlimeFrameSize = 128;
 constexpr int kLoadingFrameSize = 128;
 
 // What a sheet can be addressed with: the kit reads no picture wider or

@@ -30,9 +30,9 @@ const SheetCase kSheets[] = {
     {"Sprites/Yelbor/yelbor_attack.png", 256, 256, 4, 4},
     {"Sprites/Yelbor/yelbor_die.png", 256, 256, 5, 2},
     // Enemies and characters: four facing rows; the slime adds its dying row 4.
-    {"Sprites/Slime/slime.png", 128, 128, 6, 5},
+    {"Sprites/Slime/slime.png", 256, 256, 6, 5},
     {"Sprites/Tamsin/tamsin.png", 256, 256, 4, 4},
-    {"Sprites/Cog/cog.png", 128, 128, 4, 4},
+    {"Sprites/Cog/cog.png", 256, 256, 4, 4},
     {"Sprites/Warden/warden.png", 256, 256, 4, 4},
     // Props: the switch's row 0 is off and row 1 worked.
     {"Sprites/Props/crate.png", 256, 256, 1, 1},

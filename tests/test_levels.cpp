@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -676,31 +677,41 @@ TEST_F(WorkshopReach, TheSlimeStaysInItsPen) {
 // over, and nothing is left to let the hero go.
 class TalkReach : public ::testing::TestWithParam<std::string> {
 protected:
+    // Everywhere the hero gets from the level's entry points, walking and
+    // jumping. Crates are left out: pushed, they free the ground they stood on.
+    Reach& reachFromEntries() {
+        jumps = measureJumps();
+        ground = std::make_unique<Ground>(map.collisionMapPath);
+        std::vector<Box> blockers;
+        for (const vQKNPC& n : map.npcs)
+            if (n.active && n.kind != "PUSHANDPULLABLE") blockers.push_back(footBox(n.xPos, n.yPos, n.width, n.height));
+        reach = std::make_unique<Reach>(*ground, 256, blockers, &jumps);
+        for (const std::string& point : map.playerPoints) {
+            const std::vector<std::string> p = fields(point, ",");
+            if (p.size() >= 2) reach->from(ofToFloat(p[0]), ofToFloat(p[1]));
+        }
+        return *reach;
+    }
     BuiltData built;
     vQKMap map;
+    JumpReach jumps;
+    std::unique_ptr<Ground> ground;
+    std::unique_ptr<Reach> reach;
 };
 
-bool holdsTheHero(const std::string& script) {
+bool scriptHas(const std::string& script, const std::string& command) {
     if (marksSlot(script)) return false;
     for (const std::string& l : fileLines("Scripts/" + script))
-        if (fields(l, ":")[0] == "DO_NOT_MOVE") return true;
+        if (fields(l, ":")[0] == command) return true;
     return false;
 }
+bool holdsTheHero(const std::string& script) { return scriptHas(script, "DO_NOT_MOVE"); }
+bool showsText(const std::string& script) { return scriptHas(script, "SHOW_TEXTBOX"); }
 
 TEST_P(TalkReach, NoEventAreaUnderTheFeetWhereAConversationHoldsTheHero) {
     const std::string name = GetParam();
     loadLevel(map, name);
-    const JumpReach jumps = measureJumps();
-    // Crates are left out: pushed, they free the ground they stood on.
-    std::vector<Box> blockers;
-    for (const vQKNPC& n : map.npcs)
-        if (n.active && n.kind != "PUSHANDPULLABLE") blockers.push_back(footBox(n.xPos, n.yPos, n.width, n.height));
-    Ground ground(map.collisionMapPath);
-    Reach hero(ground, 256, blockers, &jumps);
-    for (const std::string& point : map.playerPoints) {
-        const std::vector<std::string> p = fields(point, ",");
-        if (p.size() >= 2) hero.from(ofToFloat(p[0]), ofToFloat(p[1]));
-    }
+    const Reach& hero = reachFromEntries();
     ASSERT_GT(hero.count(), 0u);
 
     int talkers = 0, faults = 0;
@@ -755,6 +766,75 @@ TEST_P(TalkReach, AShutDoorLeadsNowhere) {
         map.executeScript(map.npcScripts[door], door);
         EXPECT_EQ(map.pendingAction, PendingAction::None) << name << ": npc" << door << " before its switch";
         EXPECT_FALSE(built.data.exists("file1.vqk.save")) << name << ": npc" << door << " saved before its switch";
+    }
+}
+
+// Whoever answers Return with a text box answers it on every side the hero
+// can walk up to: at every reachable place where a walking or running step
+// would take his feet into the talker's, so that he stands stopped against
+// it, the talker is near him; and from one such place on each side a real
+// Return opens its text.
+TEST_P(TalkReach, ATalkerAnswersOnEverySideTheHeroWalksUpTo) {
+    const std::string name = GetParam();
+    loadLevel(map, name);
+    const Reach& hero = reachFromEntries();
+    ASSERT_GT(hero.count(), 0u);
+
+    vQKPlayableChar& probe = map.hero;
+    const float homeX = probe.xPos, homeY = probe.yPos;
+    int talkers = 0;
+    for (int i = 0; i < vQKEnvironment::npcCount; ++i) {
+        const vQKNPC& npc = map.npcs[i];
+        const bool talks = !isKnownKind(npc.kind) || npc.kind == "DOOR";
+        if (!npc.active || !talks || !showsText(map.npcScripts[i])) continue;
+        ++talkers;
+        const std::string who = name + " npc" + std::to_string(i) + " " + npc.kind;
+        // Per side of the talker (where the hero's feet are from its feet):
+        // places he stops against it, how many of them are deaf, and one.
+        std::map<std::string, int> places, deaf;
+        std::map<std::string, std::pair<float, float>> sample;
+        hero.each([&](int c, int r) {
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const float x = hero.spriteX(c) + dx, y = hero.spriteY(r) + dy;
+                    probe.setPosition(x, y);
+                    if (probe.collidesWith(npc) || !map.positionAllowed(x, y, HeroState::Walk, 256, 256)) continue;
+                    bool stopped = false;
+                    for (int sx : {-1, 1})
+                        for (int sy : {-1, 1})
+                            for (int k = 1; k <= 5 && !stopped; ++k) {
+                                probe.setPosition(x + sx * k, y + sy * k);
+                                stopped = probe.collidesWith(npc);
+                            }
+                    if (!stopped) continue;
+                    probe.setPosition(x, y);
+                    const float fx = feetX(probe) - feetX(npc), fy = feetY(probe) - feetY(npc);
+                    const std::string side = std::fabs(fx) > std::fabs(fy) ? (fx < 0 ? "left" : "right")
+                                                                           : (fy < 0 ? "above" : "below");
+                    if (!places[side]++) sample[side] = {x, y};
+                    if (!probe.isNear(npc) && deaf[side]++ < 2)
+                        ADD_FAILURE() << who << ": from " << side << ", stopped against it at " << x << "," << y
+                                      << ", Return does not reach it";
+                }
+        });
+        EXPECT_FALSE(places.empty()) << who << ": the hero cannot walk up to it";
+        for (const auto& [side, n] : places) {
+            EXPECT_EQ(deaf[side], 0) << who << ": deaf at " << deaf[side] << " of the " << n << " places "
+                                     << side;
+            // Return at the side's first place, the level otherwise as loaded.
+            map.textBoxVisible = map.waitingForButton = false;
+            map.currentScript.clear();
+            map.resumeLine = 0;
+            probe.frozen = false;
+            probe.setPosition(sample[side].first, sample[side].second);
+            map.keyReleased(kReturn);
+            EXPECT_TRUE(map.textBoxVisible && map.currentScript == map.npcScripts[i])
+                << who << ": Return from " << side << " at " << probe.xPos << "," << probe.yPos;
+        }
+    }
+    probe.setPosition(homeX, homeY);
+    if (name == "yard01.vqk") {
+        EXPECT_EQ(talkers, 1) << "Cog keeps watch in the Yard";
     }
 }
 
@@ -836,6 +916,164 @@ TEST_F(WorkshopReach, TheCrateHintShowsItsTextWhileTheHeroStandsOnItsPlate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DataFolder, TalkReach, ::testing::ValuesIn(descriptions()),
+                         [](const ::testing::TestParamInfo<std::string>& i) {
+                             return i.param.substr(0, i.param.find('.'));
+                         });
+
+// ---------------------------------------------------------------- slimes
+
+// Whether every collision cell under a box is walkable ground (white, or
+// the green of hint ground).
+bool openGround(Picture& col, const Box& b) {
+    if (b.x0 < 0 || b.y0 < 0) return false;
+    for (int y = int(b.y0) / 5; y <= int(b.y1) / 5; ++y)
+        for (int x = int(b.x0) / 5; x <= int(b.x1) / 5; ++x) {
+            if (x >= col.w || y >= col.h) return false;
+            const unsigned char* p = col.px(x, y);
+            if (p[1] != 255 || p[2] != p[0] || (p[0] != 0 && p[0] != 255)) return false;
+        }
+    return true;
+}
+
+// Each slime of a level alone with the hero, the other enemies taken off:
+// the hero is put down round the slime's place, his feet up to 120 pixels
+// from its feet each way, wherever all the ground between the two is open,
+// he stands on no event area and touches no one, the slime included.
+class SlimeFights : public ::testing::TestWithParam<std::string> {
+protected:
+    struct Start {
+        int slot;
+        float x, y;
+    };
+    static constexpr int kFewSeconds = 6000;
+
+    void SetUp() override {
+        ofUseManualClock(100000);
+        loadLevel(map, GetParam());
+        for (int i = 0; i < vQKEnvironment::enemyCount; ++i)
+            if (map.enemies[i].active && map.enemies[i].hostile) slimes.push_back({i, map.enemies[i].xPos, map.enemies[i].yPos});
+    }
+
+    std::vector<std::pair<float, float>> placesNear(const Start& s) {
+        Picture col(map.collisionMapPath);
+        vQKEnemy& e = map.enemies[s.slot];
+        e.setPosition(s.x, s.y);
+        const Box from = footBox(s.x, s.y, e.width, e.height);
+        std::vector<std::pair<float, float>> out;
+        for (int dy = -120; dy <= 120; dy += 40)
+            for (int dx = -120; dx <= 120; dx += 40) {
+                const float x = std::round(s.x + 0.515f * e.width + dx - 0.515f * 256);
+                const float y = std::round(s.y + 0.79f * e.width + dy - 0.79f * 256);
+                const Box to = footBox(x, y, 256, 256);
+                const Box between{std::min(from.x0, to.x0) - 3, std::min(from.y0, to.y0) - 3,
+                                  std::max(from.x1, to.x1) + 3, std::max(from.y1, to.y1) + 3};
+                if (!openGround(col, between)) continue;
+                map.hero.setPosition(x, y);
+                bool clear = true;
+                for (int a = 0; a < vQKEnvironment::eventPointCount; ++a)
+                    clear = clear && !(map.events[a].active && map.events[a].collidesWith(map.hero));
+                for (const vQKNPC& n : map.npcs) clear = clear && !(n.active && map.hero.collidesWith(n));
+                clear = clear && !map.hero.collidesWith(e);
+                if (clear) out.emplace_back(x, y);
+            }
+        return out;
+    }
+
+    // The slime back at its start, fresh, the others parked out of play, and
+    // the hero standing at (x, y) with full health.
+    void restart(const Start& s, float x, float y) {
+        for (const Start& o : slimes) {
+            vQKEnemy& e = map.enemies[o.slot];
+            const bool on = o.slot == s.slot;
+            e.dead = e.hit = false;
+            e.setEnemyBehaviour("SLIME");
+            e.hostile = e.active = on;
+            e.alpha = 1;
+            e.setPosition(on ? o.x : -1000, on ? o.y : -1000);
+            e.lastX = e.xPos;
+            e.lastY = e.yPos;
+            e.targetX = e.targetY = e.knockTargetX = e.knockTargetY = -1;
+            e.pauseStart = e.pauseDuration = e.knockStart = e.knockDuration = e.lastMoveTime = 0;
+            e.setAnimation(0, true, 0);
+        }
+        // Whatever the hero was doing (hurt, swinging) is over.
+        ofAdvanceClockMillis(2000);
+        map.hero.update();
+        ASSERT_EQ(map.hero.state, HeroState::Walk);
+        map.hero.setPosition(x, y);
+        map.hero.safeX = x;
+        map.hero.safeY = y;
+        map.hero.health = map.hero.maxHealth;
+        map.hero.updateMesh();
+    }
+
+    void frame() {
+        ofAdvanceClockMillis(16);
+        map.update();
+    }
+
+    BuiltData built;
+    vQKMap map;
+    std::vector<Start> slimes;
+};
+
+// The hero stands still; the slime comes to him and nips his feet.
+TEST_P(SlimeFights, ASlimeLeftToChaseHurtsTheHeroWhereverHeStandsNearIt) {
+    int faults = 0;
+    for (const Start& s : slimes) {
+        const std::vector<std::pair<float, float>> places = placesNear(s);
+        EXPECT_GE(places.size(), 3u) << GetParam() << " enemy" << s.slot << ": hardly any open ground round it";
+        for (const auto& [x, y] : places) {
+            restart(s, x, y);
+            int ms = 0;
+            while (ms < kFewSeconds && map.hero.health == map.hero.maxHealth) {
+                frame();
+                ms += 16;
+            }
+            const vQKEnemy& e = map.enemies[s.slot];
+            if (map.hero.health == map.hero.maxHealth && faults++ < 4)
+                ADD_FAILURE() << GetParam() << " enemy" << s.slot << " from " << s.x << "," << s.y
+                              << ": the hero at " << x << "," << y << " is not hurt in " << kFewSeconds
+                              << " ms; it stopped at " << e.xPos << "," << e.yPos;
+        }
+    }
+    EXPECT_EQ(faults, 0);
+}
+
+// The hero stands his ground, facing the slime as it comes and swinging
+// whenever he can: it falls to the sword before it reaches his feet.
+TEST_P(SlimeFights, ASwingFacingTheSlimeStrikesIt) {
+    // Arrows by the row they turn the hero to.
+    const int turn[4] = {kDown, kRight, kUp, kLeft};
+    int faults = 0;
+    for (const Start& s : slimes) {
+        for (const auto& [x, y] : placesNear(s)) {
+            restart(s, x, y);
+            const vQKEnemy& e = map.enemies[s.slot];
+            for (int ms = 0; ms < kFewSeconds && !e.dead; ms += 16) {
+                if (map.hero.state == HeroState::Walk) {
+                    const vQKPlayableChar& h = map.hero;
+                    const int row = e.yPos >= h.yPos ? (e.xPos <= h.xPos ? 0 : 1) : (e.xPos >= h.xPos ? 2 : 3);
+                    if (h.animation != row) {
+                        map.keyPressed(turn[row]);
+                        map.keyReleased(turn[row]);
+                    }
+                    map.keyPressed(kSword);
+                    map.keyReleased(kSword);
+                }
+                frame();
+            }
+            if ((!e.dead || map.hero.health < map.hero.maxHealth) && faults++ < 4)
+                ADD_FAILURE() << GetParam() << " enemy" << s.slot << " from " << s.x << "," << s.y
+                              << ": swinging at it from " << x << "," << y << (e.dead ? " it is struck only after it nipped" : " does not strike it") << "; it is at "
+                              << e.xPos << "," << e.yPos << ", the hero at " << map.hero.xPos << ","
+                              << map.hero.yPos;
+        }
+    }
+    EXPECT_EQ(faults, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(DataFolder, SlimeFights, ::testing::ValuesIn(descriptions()),
                          [](const ::testing::TestParamInfo<std::string>& i) {
                              return i.param.substr(0, i.param.find('.'));
                          });

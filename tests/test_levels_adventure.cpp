@@ -217,8 +217,9 @@ TEST_F(AdventureRoute, TheYardFromTheWorkshopDoorToTheCoalStair) {
     EXPECT_FALSE(map.textBoxVisible);
     EXPECT_FALSE(map.hero.frozen);
 
-    // The first cut: a walking hop clears it; walking on would not.
-    ASSERT_TRUE(player.walkTo(12.7, 7.5));
+    // The first cut: a walking hop clears it; walking on would not. Up the
+    // rows first, clear of Cog's feet.
+    ASSERT_TRUE(player.walkTo(12.7, 7.5, true));
     EXPECT_NE(map.positionCheck(map.hero.xPos + 32, map.hero.yPos + 32, 256, 256).find("black,"), std::string::npos);
     ASSERT_TRUE(player.jump(kRight));
     EXPECT_GT(player.c(), 15.7f);

@@ -48,6 +48,9 @@ constexpr int kRepeatInterval = 33;
 // How close (along each diagonal, in scene pixels) the hero comes to a waypoint;
 // a held arrow moves it about 3 pixels a repeat.
 constexpr float kArrive = 2.0f;
+// How close (corner to corner, on either axis) a slime comes before the hero
+// stops to let it come into his sword's reach.
+constexpr float kStandOff = 96.0f;
 const int kArrows[] = {OF_KEY_LEFT, OF_KEY_UP, OF_KEY_RIGHT, OF_KEY_DOWN};
 
 struct RouteFailure : std::runtime_error {
@@ -867,14 +870,24 @@ private:
     }
 
     // Strikes the nearest living enemy until it has faded away: from a place
-    // where their near boxes meet but their feet do not (a slime touching the
-    // hero keeps it hurt and unable to swing), facing it.
+    // where their near boxes meet but their feet do not (a slime that steps
+    // onto the hero's feet keeps him hurt and unable to swing), facing it.
+    // Close by, the hero stands facing it while it comes to him; when it does
+    // not come, he goes to it.
     void attack() {
+        // Turning to it may be cut short by its nip; the loop looks again.
+        auto turn = [&](const Diagonal& d) {
+            keys_.releaseArrows();
+            frame();
+            if (hero().animation != d.row && hero().state == HeroState::Walk) tap(d.key);
+        };
         const int target = nearestEnemy();
         if (target < 0) fail("no living enemy to strike");
         const vQKEnemy& aim = map().enemies[target];
         const std::string name = "enemy " + std::to_string(target);
         const int end = frames_ + 2400;
+        float closest = 1e9f;
+        int stale = 0;
         while (aim.active) {
             if (frames_ > end) fail(name + " did not fade within 2400 frames");
             if (hero().state == HeroState::Dying || hero().dead) fail("the hero died fighting " + name);
@@ -895,7 +908,7 @@ private:
             if (hero().isNear(e) && !hero().collidesWith(e)) {
                 const Diagonal& d = diagonalOf(ox, oy);
                 if (hero().animation != d.row) {
-                    face(d);
+                    turn(d);
                     continue;
                 }
                 keys_.releaseAll();
@@ -903,17 +916,44 @@ private:
                 frameUntil([&] { return hero().state != HeroState::Attack; }, 90);
                 continue;
             }
-            // The striking place: its corner 67 right of and 54 below the
-            // hero's. Along down-left/up-right first, which keeps the hero's
-            // feet clear of it, then along the other diagonal.
-            float tx = e.xPos - 67, ty = e.yPos - 54;
+            const float gap = std::max(std::fabs(ox), std::fabs(oy));
+            if (gap < closest - 0.5f) {
+                closest = gap;
+                stale = 0;
+            }
+            if (gap < kStandOff && !hero().collidesWith(e) && stale++ < 120) {
+                const Diagonal& d = diagonalOf(ox, oy);
+                if (hero().animation != d.row) {
+                    turn(d);
+                    continue;
+                }
+                keys_.releaseAll();
+                frame();
+                continue;
+            }
+            // The striking place: the hero's feet 57 from its feet along a
+            // diagonal, the open one nearest the hero (a slime held against a
+            // wall is struck from its open side). Along down-left/up-right
+            // first, which keeps the hero's feet clear of it, then along the
+            // other diagonal.
             auto open = [&](float x, float y) { return map().positionAllowed(x, y, HeroState::Walk, 256, 256); };
-            if (!open(tx, ty)) {
+            const auto [fx, fy] = onFeetOf(e);
+            float tx = 0, ty = 0, far = 1e9f;
+            for (const Diagonal& d : kDiagonals) {
+                const float px = fx + 57.0f * d.sx, py = fy + 57.0f * d.sy;
+                const float to = std::fabs(px - hero().xPos) + std::fabs(py - hero().yPos);
+                if (open(px, py) && to < far) {
+                    tx = px;
+                    ty = py;
+                    far = to;
+                }
+            }
+            if (far == 1e9f) {
                 // No room there (a wall): lead it out first, to where there is.
                 bool led = false;
                 for (const Diagonal& d : kDiagonals) {
                     const float px = hero().xPos + 96.0f * d.sx, py = hero().yPos + 96.0f * d.sy;
-                    if (!open(px, py) || !open(px - 67, py - 54)) continue;
+                    if (!open(px, py) || !open(px - 57, py - 57)) continue;
                     walk(px, py, false, 0);
                     led = true;
                     break;
@@ -927,7 +967,9 @@ private:
                     const vQKEnemy& o = map().enemies[i];
                     if (&o != &e && o.active && !o.dead && hero().isNear(o)) return true;
                 }
-                return (hero().isNear(e) && !hero().collidesWith(e)) || e.dead || hero().state == HeroState::Hurt;
+                const float near = std::max(std::fabs(e.xPos - hero().xPos), std::fabs(e.yPos - hero().yPos));
+                return (hero().isNear(e) && !hero().collidesWith(e)) || e.dead || hero().state == HeroState::Hurt ||
+                       (near < kStandOff && stale <= 120);
             };
             const float ix = hero().xPos + v, iy = hero().yPos - v;
             try {

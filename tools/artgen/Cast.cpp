@@ -1,7 +1,7 @@
 // The talking characters, four facing rows each, frames 0-3 a loop (an idle
 // for those who stand, a walk for Cog, who may walk between two points):
 //   Old Tamsin, the works' engineer   256 x 256, a wrench in her hand
-//   Cog, a small brass helper robot   128 x 128
+//   Cog, a small brass helper robot   256 x 256, half the hero's height
 //   The Warden, who waits at the end  256 x 256, a lantern at his side
 
 #include <cmath>
@@ -121,10 +121,10 @@ void personSheet(Output& out, const std::string& path, const Style& style, doubl
 }
 
 void drawCog(Output& out) {
-    Sheet s{"Sprites/Cog/cog.png", 128, 128, 4, 4, kRows, true};
+    Sheet s{"Sprites/Cog/cog.png", vQK::kCharacterFrameSize, vQK::kCharacterFrameSize, 4, 4, kRows, true};
     setView(kPeopleView);
     out.sheet(s, [](cairo_t* cr, int col, int row) {
-        const V2 o = footPoint(128, 128);
+        const V2 o = footPoint(vQK::kCharacterFrameSize, vQK::kCharacterFrameSize);
         Stage st(o.x, o.y, 1.2);
         buildCog(st, col, row);
         st.paint(cr);

@@ -1,4 +1,5 @@
-// The slime: a green, wobbling blob on 128 x 128 frames. Rows 0-3 are the
+// The slime: a green, wobbling blob on the hero's 256 x 256 frames, knee-high
+// to him, its feet where his are in his frame. Rows 0-3 are the
 // facing diagonals (a six-frame wobble, looped from frame 0 as it chases);
 // row 4 is the dying splat, played once while the slime fades out.
 
@@ -13,6 +14,7 @@ namespace art {
 namespace {
 
 const Material kGoo = mat(pal::slime, 0.45, 0.4);
+const double kScale = 1.6;
 
 void eyes(Stage& st, double depth, V3 c, const Mat3& m, double rf, double rr, double ru, bool dead) {
     for (double az : {-0.38, 0.38}) {
@@ -63,8 +65,8 @@ void slimeBody(Stage& st, const Mat3& m, double rf, double rr, double ru, double
 }
 
 void drawFrame(cairo_t* cr, int col, int row) {
-    const V2 o = footPoint(128, 128);
-    Stage st(o.x, o.y, 1.2);
+    const V2 o = footPoint(vQK::kCharacterFrameSize, vQK::kCharacterFrameSize);
+    Stage st(o.x, o.y, kScale);
     if (row < 4) {
         const double ph = col * 2 * M_PI / 6;
         const double w = std::sin(ph);
@@ -107,7 +109,7 @@ void drawFrame(cairo_t* cr, int col, int row) {
 }  // namespace
 
 void drawSlime(Output& out) {
-    Sheet s{"Sprites/Slime/slime.png", vQK::kSlimeFrameSize, vQK::kSlimeFrameSize, 6, 5,
+    Sheet s{"Sprites/Slime/slime.png", vQK::kCharacterFrameSize, vQK::kCharacterFrameSize, 6, 5,
             {"down-left", "down-right", "up-right", "up-left", "dying"}, true};
     setView(kPeopleView);
     out.sheet(s, drawFrame);
