@@ -306,8 +306,8 @@ bool ofTextureUploads::upload(size_t bytes) {
     if (waiting_.empty()) {
         // After a level's worth of pictures (the last level's are gone by
         // now) the holes their loading left in the allocator's heaps go back
-        // to the system, or they add up from one level to the next. In the
-        // call after the one that made the last, which has work enough.
+        // to the system, or they add up from one level to the next: in the
+        // call after the one that made the last, which had work enough.
         if (made_ >= kLevelsWorth) malloc_trim(0);
         made_ = 0;
         return true;
@@ -331,8 +331,8 @@ bool ofTextureUploads::empty() const { return waiting_.empty(); }
 
 void ofTextureUploads::clear() {
     waiting_.clear();
-    // A new scene's textures follow; those of the pictures it replaced go now.
-    // Another queue follows too: its own end gives the heaps back.
+    // A new scene's textures follow: those of the pictures it replaced go
+    // now, in its loading. The heaps go back at the end of the new queue.
     ofGLLetGoOfLastFrame();
     made_ = 0;
 }
