@@ -48,6 +48,13 @@ const ofPixelsCoverage* ofGLBoundCoverage();
 // origin top left and y down, identity model-view.
 void ofGLBeginFrame(int width, int height);
 
+// Software GL keeps the record of the last frame it drew, and with it a hold
+// on that frame's textures, until it starts the next one: textures deleted
+// meanwhile are freed then, inside a frame's drawing. This starts one that
+// draws nothing visible (the depth buffer is cleared, which nothing tests
+// unless a caller turns the test on and clears it itself), so they go now.
+void ofGLLetGoOfLastFrame();
+
 // Before a context goes (ofTexture.cpp): every texture that may hold its
 // picture's only bytes reads them back, as the next context will need them.
 void ofGLBringPictureBytesBack();

@@ -201,6 +201,12 @@ void ofGLBindCoverage(std::shared_ptr<const ofPixelsCoverage> coverage) { boundC
 const ofPixelsCoverage* ofGLBoundCoverage() { return boundCoverage.get(); }
 unsigned ofGLContextGeneration() { return generation; }
 
+void ofGLLetGoOfLastFrame() {
+    if (!hasContext) return;
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glFlush();
+}
+
 void ofEnableAlphaBlending() {
     if (!hasContext) return;
     glEnable(GL_BLEND);

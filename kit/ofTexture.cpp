@@ -314,7 +314,16 @@ void ofTexture::unbind() {
 void ofTextureUploads::add(ofTexture& texture) { waiting_.push_back(texture.impl_); }
 
 bool ofTextureUploads::upload(size_t bytes) {
-    if (waiting_.empty() || !ofGLHasContext()) return waiting_.empty();
+    if (!ofGLHasContext()) return waiting_.empty();
+    if (waiting_.empty()) {
+        // After a level's worth of pictures (the last level's are gone by
+        // now) the holes their loading left in the allocator's heaps go back
+        // to the system, or they add up from one level to the next: in the
+        // call after the one that made the last, which had work enough.
+        if (made_ >= kLevelsWorth) malloc_trim(0);
+        made_ = 0;
+        return true;
+    }
     GLint before = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_RECTANGLE, &before);
     while (!waiting_.empty() && bytes > 0) {
@@ -327,18 +336,15 @@ bool ofTextureUploads::upload(size_t bytes) {
         bytes = used >= bytes ? 0 : bytes - used;
     }
     glBindTexture(GL_TEXTURE_RECTANGLE, static_cast<GLuint>(before));
-    if (!waiting_.empty()) return false;
-    // After a level's worth of pictures (the last level's are gone by now)
-    // the holes their loading left in the allocator's heaps go back to the
-    // system, or they add up from one level to the next.
-    if (made_ >= kLevelsWorth) malloc_trim(0);
-    made_ = 0;
-    return true;
+    return waiting_.empty();
 }
 
 bool ofTextureUploads::empty() const { return waiting_.empty(); }
 
 void ofTextureUploads::clear() {
     waiting_.clear();
+    // A new scene's textures follow: those of the pictures it replaced go
+    // now, in its loading. The heaps go back at the end of the new queue.
+    ofGLLetGoOfLastFrame();
     made_ = 0;
 }

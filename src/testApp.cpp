@@ -20,8 +20,11 @@ const char* const kOptionsFile = "options.vqk";
 // loading screen has a single frame after the setup steps (the scene's large
 // textures are made in the steps): what the level's first frame draws is
 // made there and in that first frame, the sheets of the hero's other states
-// in the frames that follow.
-const size_t kTextureBytesPerFrame = 20u << 20;
+// in the frames that follow. Storage fresh from the system costs software GL
+// a page fault every 4 KB, some milliseconds a megabyte: a third to a half
+// of the first frame's pictures go in that loading frame, and the first
+// frame makes what is left of them whole as it draws.
+const size_t kTextureBytesPerFrame = 8u << 20;
 
 bool levelExists(const std::string& levelName) {
     return !levelName.empty() && ofFile::doesFileExist("Maps/" + levelName, true);

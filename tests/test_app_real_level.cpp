@@ -4,11 +4,14 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "TestData.h"
 #include "ofHeadless.h"
 #include "test_app_fixture.h"
 #include "testApp.h"
+#include "vQKConstants.h"
 
 TEST(AppOnTheRealData, ANewGameFromTheMenuPlaysTheFirstLevel) {
     ASSERT_TRUE(ofHeadlessBegin(1024, 768));
@@ -66,6 +69,87 @@ TEST(AppOnTheRealData, ANewGameFromTheMenuPlaysTheFirstLevel) {
         }
         ASSERT_TRUE(map.collisionImage.pixelsInMemory());
         EXPECT_EQ(map.collisionPixels, static_cast<const ofPixels&>(map.collisionImage.getPixelsRef()).getPixels());
+        app.reset();
+    }
+    ofUseRealClock();
+    ofHeadlessEnd();
+}
+
+namespace {
+
+// The level's pictures that it only draws, each with its size in texture
+// bytes; not the item icons, which the parameter line sets once play starts.
+std::vector<std::pair<ofImage_<unsigned char>*, size_t>> drawnPictures(vQKMap& map) {
+    std::vector<ofImage_<unsigned char>*> all = {&map.background, &map.upperLayer.image, &map.hero.image,
+                                                 &map.subBarImage, &map.healthOverlay, &map.staminaOverlay,
+                                                 &map.textBox.image};
+    for (auto& sheet : map.hero.sheets) all.push_back(&sheet);
+    for (vQKNPC& npc : map.npcs) all.push_back(&npc.image);
+    for (vQKEnemy& enemy : map.enemies) all.push_back(&enemy.image);
+    std::vector<std::pair<ofImage_<unsigned char>*, size_t>> out;
+    for (auto* picture : all)
+        if (picture->isAllocated())
+            out.push_back({picture, static_cast<size_t>(picture->getWidth()) * picture->getHeight() * 4});
+    return out;
+}
+
+}  // namespace
+
+// Between levels the loading screen has one frame after the setup steps.
+// Texture storage fresh from the system is slow for software GL to fill, so
+// that frame makes a share of what the level's first frame draws; the first
+// frame has the rest, and the hero's other sheets follow within a few frames.
+TEST(AppOnTheRealData, TheLoadingFrameAfterTheSetupStepsMakesAShareOfTheTextures) {
+    ASSERT_TRUE(ofHeadlessBegin(1024, 768));
+    ofUseManualClock(1000);
+    {
+        BuiltDataCopy data;
+        std::unique_ptr<testApp> app(new testApp());
+        app->setup();
+        ASSERT_TRUE(runAppUntil(*app, AppState::Menu));
+        vQKMap& map = app->map;
+        for (const char* level : {"core01.vqk", "dawn01.vqk"}) {
+            SCOPED_TRACE(level);
+            app->setAppState(AppState::LoadingLevel);
+            app->loadLevel(level, vQK::newGameParameters(1));
+            ofAdvanceClockMillis(16);
+            app->update();
+            ASSERT_EQ(map.setupStep, 4) << "the steps run in the first update";
+            ASSERT_EQ(app->appState, AppState::LoadingLevel);
+            const auto pictures = drawnPictures(map);
+            std::vector<bool> waiting;
+            for (const auto& p : pictures) waiting.push_back(p.first->pixelsInMemory());
+            app->draw();
+            size_t made = 0, waitingBytes = 0;
+            for (size_t i = 0; i < pictures.size(); ++i) {
+                if (!waiting[i]) continue;
+                waitingBytes += pictures[i].second;
+                if (!pictures[i].first->pixelsInMemory()) made += pictures[i].second;
+            }
+            EXPECT_GT(made, 0u);
+            EXPECT_LE(made, size_t{8} << 20) << "of " << waitingBytes << " bytes waiting";
+
+            // The first frame of play draws everything it shows from textures made.
+            ofAdvanceClockMillis(16);
+            app->update();
+            ASSERT_EQ(app->appState, AppState::Playing);
+            app->draw();
+            std::vector<const ofImage_<unsigned char>*> shown = {&map.background, &map.upperLayer.image,
+                                                                 &map.hero.image, &map.textBox.image,
+                                                                 &map.subBarImage};
+            for (vQKNPC& npc : map.npcs)
+                if (npc.active) shown.push_back(&npc.image);
+            for (vQKEnemy& enemy : map.enemies)
+                if (enemy.active) shown.push_back(&enemy.image);
+            for (size_t i = 0; i < shown.size(); ++i) EXPECT_FALSE(shown[i]->pixelsInMemory()) << "picture " << i;
+
+            for (int frame = 0; frame < 8; ++frame) {
+                ofAdvanceClockMillis(16);
+                app->update();
+                app->draw();
+            }
+            for (const auto& p : drawnPictures(map)) EXPECT_FALSE(p.first->pixelsInMemory());
+        }
         app.reset();
     }
     ofUseRealClock();

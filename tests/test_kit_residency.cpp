@@ -3,6 +3,9 @@
 // and textures made a budget's worth at a time show every texel all the same.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -287,4 +290,35 @@ TEST_F(Residency, TexturesMadeABudgetAtATimeShowEveryTexel) {
     while (!uploads.upload(budget)) {
     }
     EXPECT_EQ(wrongOnScreen(second, pattern), 0);
+}
+
+// Software GL keeps a hold on the textures of the last frame it drew until it
+// starts the next one. A new scene's upload queue lets those of the pictures
+// it replaced go then, in the loading, rather than in the next frame's drawing.
+TEST_F(Residency, ANewUploadQueueFreesTheTexturesOfReplacedPictures) {
+    const int side = 2048;  // 16 MB of texture storage
+    const size_t storage = static_cast<size_t>(side) * side * 4;
+    writeTestPng(dir_.root() + "big.png", side, side, tiled);
+    writeTestPng(dir_.root() + "small.png", 10, 10, pattern);
+    ofImage big, small;
+    big.setDrawnOnly();
+    ASSERT_TRUE(big.loadImage("big.png"));
+    ASSERT_TRUE(small.loadImage("small.png"));
+    // A frame that draws the big picture among others.
+    big.draw(0, 0);
+    small.draw(0, 0);
+    glFinish();
+    ASSERT_FALSE(big.pixelsInMemory());
+    auto heapInUse = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return m.uordblks + m.hblkhd;
+    };
+    ofTextureUploads uploads;
+    big.clear();
+    const size_t replaced = heapInUse();
+    uploads.clear();
+    const size_t freed = replaced - std::min(replaced, heapInUse());
+    EXPECT_GE(freed, storage - storage / 16) << freed << " bytes freed";
+    // The next frame draws as ever.
+    EXPECT_EQ(wrongOnScreen(small, pattern), 0);
 }
