@@ -1021,6 +1021,24 @@ protected:
         map.update();
     }
 
+    // The facing row whose side holds the slime's corner, seen from the hero's.
+    int rowTowards(const vQKEnemy& e) const {
+        const vQKPlayableChar& h = map.hero;
+        return e.yPos >= h.yPos ? (e.xPos <= h.xPos ? 0 : 1) : (e.xPos >= h.xPos ? 2 : 3);
+    }
+    // Turns to the slime if need be, and swings.
+    void swingAt(const vQKEnemy& e) {
+        const int row = rowTowards(e);
+        if (map.hero.animation != row) {
+            map.keyPressed(kTurn[row]);
+            map.keyReleased(kTurn[row]);
+        }
+        map.keyPressed(kSword);
+        map.keyReleased(kSword);
+    }
+    // Arrows by the row they turn the hero to.
+    static constexpr int kTurn[4] = {kDown, kRight, kUp, kLeft};
+
     BuiltData built;
     vQKMap map;
     std::vector<Start> slimes;
@@ -1052,24 +1070,13 @@ TEST_P(SlimeFights, ASlimeLeftToChaseHurtsTheHeroWhereverHeStandsNearIt) {
 // The hero stands his ground, facing the slime as it comes and swinging
 // whenever he can: it falls to the sword before it reaches his feet.
 TEST_P(SlimeFights, ASwingFacingTheSlimeStrikesIt) {
-    // Arrows by the row they turn the hero to.
-    const int turn[4] = {kDown, kRight, kUp, kLeft};
     int faults = 0;
     for (const Start& s : slimes) {
         for (const auto& [x, y] : placesNear(s)) {
             restart(s, x, y);
             const vQKEnemy& e = map.enemies[s.slot];
             for (int ms = 0; ms < kFewSeconds && !e.dead; ms += 16) {
-                if (map.hero.state == HeroState::Walk) {
-                    const vQKPlayableChar& h = map.hero;
-                    const int row = e.yPos >= h.yPos ? (e.xPos <= h.xPos ? 0 : 1) : (e.xPos >= h.xPos ? 2 : 3);
-                    if (h.animation != row) {
-                        map.keyPressed(turn[row]);
-                        map.keyReleased(turn[row]);
-                    }
-                    map.keyPressed(kSword);
-                    map.keyReleased(kSword);
-                }
+                if (map.hero.state == HeroState::Walk) swingAt(e);
                 frame();
             }
             if ((!e.dead || map.hero.health < map.hero.maxHealth) && faults++ < 4)
@@ -1110,7 +1117,6 @@ TEST_P(SlimeFights, ASlimeThatReachesTheHeroBeforeAnyKeyLeavesHimWhereHeEntered)
 // nip's knock-back, 80 pixels on each axis away from the slime, lands on no
 // pit, which would be fatal.
 TEST_P(SlimeFights, AHeroWhoFightsBackAfterTheFirstNipKillsTheSlimeAndLives) {
-    const int turn[4] = {kDown, kRight, kUp, kLeft};
     const float reach = 4 * 20 + 5;
     Picture col(map.collisionMapPath);
     int faults = 0, fights = 0;
@@ -1131,21 +1137,16 @@ TEST_P(SlimeFights, AHeroWhoFightsBackAfterTheFirstNipKillsTheSlimeAndLives) {
             int held = -1;  // the arrow held down, if any
             for (; ms < nipped + kFewSeconds && !e.dead; ms += 16) {
                 if (h.state == HeroState::Walk) {
-                    const int row = e.yPos >= h.yPos ? (e.xPos <= h.xPos ? 0 : 1) : (e.xPos >= h.xPos ? 2 : 3);
-                    if (held >= 0 && (held != turn[row] || h.isNear(e))) {
+                    const int arrow = kTurn[rowTowards(e)];
+                    if (held >= 0 && (held != arrow || h.isNear(e))) {
                         map.keyReleased(held);
                         held = -1;
                     }
                     if (!h.isNear(e)) {
-                        held = turn[row];
+                        held = arrow;
                         map.keyPressed(held);
                     } else {
-                        if (h.animation != row) {
-                            map.keyPressed(turn[row]);
-                            map.keyReleased(turn[row]);
-                        }
-                        map.keyPressed(kSword);
-                        map.keyReleased(kSword);
+                        swingAt(e);
                     }
                 }
                 frame();
