@@ -204,6 +204,7 @@ int fuzzParameters(const uint8_t* data, size_t size) {
     // left with nothing goes down once the hurt is over.
     vQKPlayableChar& hero = map.hero;
     hero.state = HeroState::Walk;  // another body's frames may have hurt it
+    hero.hurtEndTime = 0;          // and left it in the grace after the hurt
     hero.getAttacked(1, hero.xPos + 10, hero.yPos + 10);
     FUZZ_CHECK(hero.health == health - 1);
     ofAdvanceClockMillis(4 * hero.sheetFrameDurations[HeroState::Hurt] + 1);

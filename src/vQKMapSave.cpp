@@ -143,6 +143,9 @@ void vQKMap::placeHeroAtPoint(int point, int slot) {
         row = facing;
     }
     hero.setPosition(static_cast<float>(x), static_cast<float>(y));
+    // A move refused before the first key press comes back here.
+    hero.safeX = hero.xPos;
+    hero.safeY = hero.yPos;
     hero.setAnimation(row, false, 0);
 }
 

@@ -47,7 +47,9 @@ void vQKMap::update() {
     hero.update();
 
     // The collision image's answer; any character the hero touches overrules it.
-    bool allowed = positionAllowed(hero.xPos, hero.yPos, hero.state, hero.getWidth(), hero.getHeight());
+    // Walls hold a knocked-back hero as they hold a walking one.
+    const int judgedState = hero.state == HeroState::Hurt ? HeroState::Walk : hero.state;
+    bool allowed = positionAllowed(hero.xPos, hero.yPos, judgedState, hero.getWidth(), hero.getHeight());
 
     for (int i = 0; i < eventPointCount; ++i) {
         if (events[i].active && events[i].collidesWith(hero)) executeScript(eventScripts[i], -1);

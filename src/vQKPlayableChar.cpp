@@ -44,6 +44,9 @@ const int kStaminaRegenPeriodMillis = 1000;
 const int kIdleStopMillis = 300;
 // Timed states end after this many of their sheet's frame durations.
 const int kTimedStateFrames = 4;
+// After a Hurt the hero cannot be hurt again for this many of its frame
+// durations: one more Hurt's length.
+const int kHurtGraceFrames = 4;
 
 }  // namespace
 
@@ -73,6 +76,7 @@ void vQKPlayableChar::resetHero() {
     velocityX = 0;
     velocityY = 0;
     dead = false;
+    hurtEndTime = 0;
 }
 
 void vQKPlayableChar::setup(float x, float y, std::string sheetPrefix, const int* frameDurations) {
@@ -84,6 +88,9 @@ void vQKPlayableChar::setup(float x, float y, std::string sheetPrefix, const int
         durations[i] = frameDurations[i];
     }
     vQKMoreThanOneAnimationSprite::setup(x, y, vQK::kHeroFrameSize, vQK::kHeroFrameSize, paths, durations);
+    // Where he starts is safe until his first key press says otherwise.
+    safeX = x;
+    safeY = y;
     vQKSprite::setAnimation(0, false, 0);
     vQKSprite::updateMesh();
 }
@@ -285,6 +292,8 @@ void vQKPlayableChar::updatePush() {
 
 void vQKPlayableChar::getAttacked(int damage, float attackerX, float attackerY) {
     if (state == HeroState::Hurt || state == HeroState::Dying) return;
+    const int grace = kHurtGraceFrames * sheetFrameDurations[HeroState::Hurt];
+    if (hurtEndTime != 0 && ofGetElapsedTimeMillis() <= hurtEndTime + grace) return;
     state = HeroState::Hurt;
     health -= damage;
     stateStartTime = ofGetElapsedTimeMillis();
@@ -306,8 +315,12 @@ void vQKPlayableChar::updateHurt() {
         alpha = 1;
         vQKSprite::updateMesh();
         // A hit to no health is felt to its end before the hero falls.
-        if (health > 0) enterWalk();
-        else enterDying();
+        if (health > 0) {
+            hurtEndTime = ofGetElapsedTimeMillis();
+            enterWalk();
+        } else {
+            enterDying();
+        }
     }
 }
 

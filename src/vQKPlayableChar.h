@@ -45,6 +45,10 @@ public:
     float velocityX, velocityY;
     vQKNPC* pushedObject;
     bool dead;
+    // Clock time at which the last Hurt ended with health left; 0 = none yet.
+    // A touch soon after it costs nothing, so an enemy that stays on the hero
+    // leaves him frames to act in between hits.
+    int hurtEndTime;
 
 private:
     void resetHero();

@@ -107,6 +107,9 @@ TEST_F(HeroTest, SetupLoadsEightSheetsAndShowsRowZeroStill) {
 }
 
 TEST_F(HeroTest, ClearRestoresTheDefaultsAndKeepsTheSuffixes) {
+    hero.getAttacked(1, kStartX + 10, kStartY + 10);
+    while (hero.state == HeroState::Hurt) tick(16);
+    ASSERT_NE(hero.hurtEndTime, 0);
     ASSERT_NO_FATAL_FAILURE(run(kRight));
     hero.health = 3;
     hero.dead = true;
@@ -121,6 +124,7 @@ TEST_F(HeroTest, ClearRestoresTheDefaultsAndKeepsTheSuffixes) {
     EXPECT_EQ(hero.stateStartTime, 0);
     EXPECT_EQ(hero.velocityX, 0.0f);
     EXPECT_EQ(hero.safeX, 0.0f);
+    EXPECT_EQ(hero.hurtEndTime, 0) << "a new level's first touch hurts";
     EXPECT_FALSE(hero.dead);
     EXPECT_FALSE(hero.frozen);
     EXPECT_EQ(hero.currentSheet, 0);
@@ -421,7 +425,7 @@ TEST_F(HeroTest, AnAttackTurnsTheHeroTowardsTheAttackerAndKnocksItAway) {
     }
 }
 
-TEST_F(HeroTest, AtMostOneHitPer880MillisecondsWithAFlickerInBetween) {
+TEST_F(HeroTest, AHitCostsNothingWhileHurtOrForAsLongAgainAfterwardsWithAFlickerInBetween) {
     hero.getAttacked(4, kStartX + 10, kStartY + 10);
     float lowest = 1, highest = 0;
     int elapsed = 0;
@@ -447,7 +451,19 @@ TEST_F(HeroTest, AtMostOneHitPer880MillisecondsWithAFlickerInBetween) {
     EXPECT_EQ(hero.alpha, 1.0f);
     EXPECT_EQ(hero.vbo.getMesh().getColors()[0].a, 1.0f);
     EXPECT_EQ(hero.currentSheet, HeroState::Walk);
+    // An enemy still on him gets nothing for one more Hurt's length, so he
+    // has frames in which he can swing or walk; then it hurts him again.
+    const int ended = ofGetElapsedTimeMillis();
+    for (int step : {0, 16, 424, 440}) {
+        ofAdvanceClockMillis(step);
+        const int after = ofGetElapsedTimeMillis() - ended;
+        hero.getAttacked(4, kStartX, kStartY);
+        EXPECT_EQ(hero.state, HeroState::Walk) << after << " ms after the hurt";
+        EXPECT_EQ(hero.health, 36) << after << " ms after the hurt";
+    }
+    ofAdvanceClockMillis(1);  // 881 ms after
     hero.getAttacked(4, kStartX, kStartY);
+    EXPECT_EQ(hero.state, HeroState::Hurt);
     EXPECT_EQ(hero.health, 32);
 }
 
@@ -456,7 +472,9 @@ TEST_F(HeroTest, TheFlickerSpansHalfToFullOpacity) {
     float lowest = 1, highest = 0;
     for (int hit = 0; hit < 10; ++hit) {
         hero.health = 40;
+        ofAdvanceClockMillis(1000);  // past the grace after the last hurt
         hero.getAttacked(1, kStartX + 10, kStartY + 10);
+        ASSERT_EQ(hero.state, HeroState::Hurt);
         while (hero.state == HeroState::Hurt) {
             tick(16);
             if (hero.state != HeroState::Hurt) break;
@@ -599,6 +617,16 @@ TEST_F(HeroTest, CollisionVerdicts) {
             EXPECT_EQ(hero.frame, 0);
         }
     }
+}
+
+TEST_F(HeroTest, AMoveRefusedBeforeAnyKeyPressLeavesTheHeroWhereHeWasSetUp) {
+    // Pushed off his start by a knock-back whose every step the level refuses.
+    hero.getAttacked(1, kStartX + 10, kStartY + 10);
+    tick(100);
+    ASSERT_NE(hero.xPos, kStartX);
+    hero.collision(false, "");
+    EXPECT_EQ(hero.xPos, kStartX);
+    EXPECT_EQ(hero.yPos, kStartY);
 }
 
 TEST_F(HeroTest, JumpEndingOverAPitDiesAtTheNextCollision) {

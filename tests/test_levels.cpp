@@ -935,6 +935,15 @@ bool openGround(Picture& col, const Box& b) {
     return true;
 }
 
+bool noPit(Picture& col, const Box& b) {
+    for (int y = std::max(0, int(b.y0) / 5); y <= int(b.y1) / 5 && y < col.h; ++y)
+        for (int x = std::max(0, int(b.x0) / 5); x <= int(b.x1) / 5 && x < col.w; ++x) {
+            const unsigned char* p = col.px(x, y);
+            if (p[0] == 0 && p[1] == 0 && p[2] == 0) return false;
+        }
+    return true;
+}
+
 // Each slime of a level alone with the hero, the other enemies taken off:
 // the hero is put down round the slime's place, his feet up to 120 pixels
 // from its feet each way, wherever all the ground between the two is open,
@@ -1012,6 +1021,24 @@ protected:
         map.update();
     }
 
+    // The facing row whose side holds the slime's corner, seen from the hero's.
+    int rowTowards(const vQKEnemy& e) const {
+        const vQKPlayableChar& h = map.hero;
+        return e.yPos >= h.yPos ? (e.xPos <= h.xPos ? 0 : 1) : (e.xPos >= h.xPos ? 2 : 3);
+    }
+    // Turns to the slime if need be, and swings.
+    void swingAt(const vQKEnemy& e) {
+        const int row = rowTowards(e);
+        if (map.hero.animation != row) {
+            map.keyPressed(kTurn[row]);
+            map.keyReleased(kTurn[row]);
+        }
+        map.keyPressed(kSword);
+        map.keyReleased(kSword);
+    }
+    // Arrows by the row they turn the hero to.
+    static constexpr int kTurn[4] = {kDown, kRight, kUp, kLeft};
+
     BuiltData built;
     vQKMap map;
     std::vector<Start> slimes;
@@ -1043,24 +1070,13 @@ TEST_P(SlimeFights, ASlimeLeftToChaseHurtsTheHeroWhereverHeStandsNearIt) {
 // The hero stands his ground, facing the slime as it comes and swinging
 // whenever he can: it falls to the sword before it reaches his feet.
 TEST_P(SlimeFights, ASwingFacingTheSlimeStrikesIt) {
-    // Arrows by the row they turn the hero to.
-    const int turn[4] = {kDown, kRight, kUp, kLeft};
     int faults = 0;
     for (const Start& s : slimes) {
         for (const auto& [x, y] : placesNear(s)) {
             restart(s, x, y);
             const vQKEnemy& e = map.enemies[s.slot];
             for (int ms = 0; ms < kFewSeconds && !e.dead; ms += 16) {
-                if (map.hero.state == HeroState::Walk) {
-                    const vQKPlayableChar& h = map.hero;
-                    const int row = e.yPos >= h.yPos ? (e.xPos <= h.xPos ? 0 : 1) : (e.xPos >= h.xPos ? 2 : 3);
-                    if (h.animation != row) {
-                        map.keyPressed(turn[row]);
-                        map.keyReleased(turn[row]);
-                    }
-                    map.keyPressed(kSword);
-                    map.keyReleased(kSword);
-                }
+                if (map.hero.state == HeroState::Walk) swingAt(e);
                 frame();
             }
             if ((!e.dead || map.hero.health < map.hero.maxHealth) && faults++ < 4)
@@ -1070,6 +1086,81 @@ TEST_P(SlimeFights, ASwingFacingTheSlimeStrikesIt) {
                               << map.hero.yPos;
         }
     }
+    EXPECT_EQ(faults, 0);
+}
+
+// A slime that reaches the hero where he has just entered, before any key:
+// the refused moves of his knock-back leave him where he entered.
+TEST_P(SlimeFights, ASlimeThatReachesTheHeroBeforeAnyKeyLeavesHimWhereHeEntered) {
+    if (slimes.empty()) return;
+    const float x = map.hero.xPos, y = map.hero.yPos;
+    for (const Start& o : slimes) map.enemies[o.slot].active = false;
+    vQKEnemy& e = map.enemies[slimes[0].slot];
+    e.active = true;
+    // Where its chase ends: its corner on his.
+    e.setPosition(x, y);
+    e.lastX = x;
+    e.lastY = y;
+    for (int ms = 0; ms < 1000; ms += 16) {
+        frame();
+        ASSERT_TRUE(map.hero.xPos == x && map.hero.yPos == y)
+            << GetParam() << " after " << ms << " ms: the hero entered at " << x << "," << y << ", is at "
+            << map.hero.xPos << "," << map.hero.yPos;
+    }
+    EXPECT_EQ(map.hero.health, map.hero.maxHealth - 1);
+}
+
+// The hero stands still until the slime has nipped him, then fights back
+// whenever he can act: he walks at it while it is out of reach and swings
+// facing it once it is near. He is not held in his hurt while it sits on
+// him; it falls to the sword and he keeps most of his health. Only where the
+// nip's knock-back, 80 pixels on each axis away from the slime, lands on no
+// pit, which would be fatal.
+TEST_P(SlimeFights, AHeroWhoFightsBackAfterTheFirstNipKillsTheSlimeAndLives) {
+    const float reach = 4 * 20 + 5;
+    Picture col(map.collisionMapPath);
+    int faults = 0, fights = 0;
+    for (const Start& s : slimes) {
+        for (const auto& [x, y] : placesNear(s)) {
+            // A slime coming in nearly straight may end on either side of his corner.
+            const Box feet = footBox(x, y, 256, 256);
+            const Box knocked{feet.x0 - (s.x > x - 40 ? reach : 0), feet.y0 - (s.y > y - 40 ? reach : 0),
+                              feet.x1 + (s.x < x + 40 ? reach : 0), feet.y1 + (s.y < y + 40 ? reach : 0)};
+            if (!noPit(col, knocked)) continue;
+            ++fights;
+            restart(s, x, y);
+            const vQKEnemy& e = map.enemies[s.slot];
+            const vQKPlayableChar& h = map.hero;
+            int ms = 0;
+            for (; ms < kFewSeconds && h.health == h.maxHealth; ms += 16) frame();
+            const int nipped = ms;
+            int held = -1;  // the arrow held down, if any
+            for (; ms < nipped + kFewSeconds && !e.dead; ms += 16) {
+                if (h.state == HeroState::Walk) {
+                    const int arrow = kTurn[rowTowards(e)];
+                    if (held >= 0 && (held != arrow || h.isNear(e))) {
+                        map.keyReleased(held);
+                        held = -1;
+                    }
+                    if (!h.isNear(e)) {
+                        held = arrow;
+                        map.keyPressed(held);
+                    } else {
+                        swingAt(e);
+                    }
+                }
+                frame();
+            }
+            if (held >= 0) map.keyReleased(held);
+            if ((!e.dead || h.health < h.maxHealth - 2) && faults++ < 4)
+                ADD_FAILURE() << GetParam() << " enemy" << s.slot << " from " << s.x << "," << s.y << ", the hero at "
+                              << x << "," << y << " nipped after " << nipped << " ms: "
+                              << (e.dead ? "killed" : "not killed") << " in " << ms - nipped
+                              << " ms more, the hero's health " << h.health << "; it is at " << e.xPos << ","
+                              << e.yPos << ", the hero at " << h.xPos << "," << h.yPos;
+        }
+    }
+    EXPECT_TRUE(slimes.empty() || fights > 0) << GetParam() << ": no ground to fight on";
     EXPECT_EQ(faults, 0);
 }
 

@@ -225,6 +225,11 @@ TEST_F(MapSave, TheHeroEntersAtThePlayerPointStillAndFacingItsRow) {
     EXPECT_FALSE(map.hero.animated);
     EXPECT_EQ(map.hero.loopStartFrame, 0);
     EXPECT_EQ(map.hero.frame, 0);
+    // A move refused before his first key press puts him back there.
+    map.hero.setPosition(330.0f, 350.0f);
+    map.hero.collision(false, "");
+    EXPECT_EQ(map.hero.xPos, 300.0f);
+    EXPECT_EQ(map.hero.yPos, 320.0f);
 }
 
 // The hero's sheets have four facing rows; a row past them would address the

@@ -287,6 +287,45 @@ TEST_F(MapUpdate, AKilledEnemyBlocksAndHurtsForNothingUntilItHasFadedThenIsParke
     EXPECT_FALSE(slime.active);
 }
 
+// A slime whose chase has ended on the hero's corner sits on his feet: every
+// frame of contact renews its pause and refuses his move, so his knock-back
+// is undone. Once his hurt is over he gets frames to act in before it can
+// nip him again, and a swing strikes it where it sits.
+TEST_F(MapUpdate, ASlimeSittingOnTheHerosFeetLeavesHimFramesToStrikeItBetweenNips) {
+    for (int walked : {0, 1}) {
+        SCOPED_TRACE(walked ? "after a walk there" : "before any key");
+        if (walked) {
+            press(kArrowDown);
+            press(kArrowDown);
+            release(kArrowDown);
+        }
+        const float x = map.hero.xPos, y = map.hero.yPos;
+        vQKEnemy& slime = enemy(3, "SLIME", x, y);
+        frame();
+        ASSERT_EQ(map.hero.state, HeroState::Hurt);
+        ASSERT_EQ(map.hero.health, 39);
+        int ms = 0;
+        while (map.hero.state != HeroState::Walk && ms < 3000) {
+            frame();
+            ms += kFrameMillis;
+        }
+        ASSERT_EQ(map.hero.state, HeroState::Walk) << "never a frame in which he can act";
+        EXPECT_EQ(map.hero.health, 39);
+        EXPECT_EQ(map.hero.xPos, x) << "the slime held him";
+        EXPECT_EQ(map.hero.yPos, y);
+        EXPECT_TRUE(map.hero.collidesWith(slime)) << "it is still on his feet";
+        // On his corner it lies on every side he can face.
+        press(kSword);
+        frame();
+        EXPECT_TRUE(slime.dead) << "struck where it sits";
+        EXPECT_EQ(map.hero.health, 39);
+        // Past the grace, a touch hurts again (the dead one's for nothing).
+        slime.clear();
+        map.hero.health = 40;
+        frame(1000);
+    }
+}
+
 TEST_F(MapUpdate, WhileTheHeroIsHurtHostileEnemiesGetAFreshRandomPointEachFrame) {
     vQKEnemy& early = enemy(1, "SLIME", 1500, 300);
     enemy(2, "SLIME", 530, 530);  // touches the hero this frame
@@ -403,6 +442,37 @@ TEST_F(MapUpdate, TheCollisionImageJudgesTheHeroInItsOwnState) {
         map.hero.safeY = 300;
         frame();
         EXPECT_EQ(map.hero.xPos == 300 && map.hero.yPos == 300, c.refused);
+    }
+}
+
+// Walls and rails hold a knocked-back hero as they hold a walking one: he
+// never ends up on them, where no walking move would be allowed.
+TEST_F(MapUpdate, AKnockBackTowardsAWallOrARailLeavesTheHeroOffItAndFreeToWalk) {
+    for (Ground g : {Ground::Blue, Ground::Red, Ground::Cyan}) {
+        SCOPED_TRACE("ground " + std::to_string(static_cast<int>(g)));
+        // Up-left of his foot box (606..657 x 676..727), a dozen pixels off.
+        paintCollision([&](int c, int r) { return c < 119 || r < 133 ? g : Ground::Free; });
+        map.hero.clear();
+        static const int durations[8] = {220, 220, 200, 220, 220, 230, 260, 400};
+        map.hero.setup(500, 500, "Sprites/Yelbor/yelbor", durations);
+        map.hero.getAttacked(1, 530, 530);  // from down-right: knocked up-left
+        int frames = 0, onIt = 0;
+        while (map.hero.state == HeroState::Hurt && frames < 100) {
+            frame();
+            ++frames;
+            if (!map.positionAllowed(map.hero.xPos, map.hero.yPos, HeroState::Walk, 256, 256) && onIt++ == 0)
+                ADD_FAILURE() << "frame " << frames << " at " << map.hero.xPos << "," << map.hero.yPos << ": "
+                              << map.positionCheck(map.hero.xPos, map.hero.yPos, 256, 256);
+        }
+        ASSERT_EQ(map.hero.state, HeroState::Walk);
+        const float x = map.hero.xPos, y = map.hero.yPos;
+        for (int i = 0; i < 20; ++i) {
+            press(kArrowRight);
+            frame();
+        }
+        release(kArrowRight);
+        EXPECT_GT(map.hero.xPos, x + 20) << "he walks away from it";
+        EXPECT_GT(map.hero.yPos, y + 20);
     }
 }
 
