@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#ifdef QM_SANITIZE
+// Not every compiler's sanitizer headers declare it; every runtime has it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -309,9 +313,14 @@ TEST_F(Residency, ANewUploadQueueFreesTheTexturesOfReplacedPictures) {
     small.draw(0, 0);
     glFinish();
     ASSERT_FALSE(big.pixelsInMemory());
-    auto heapInUse = [] {
+    // The sanitizer's allocator stands in for the system's and keeps its own count.
+    auto heapInUse = []() -> size_t {
+#ifdef QM_SANITIZE
+        return __sanitizer_get_current_allocated_bytes();
+#else
         const struct mallinfo2 m = mallinfo2();
         return m.uordblks + m.hblkhd;
+#endif
     };
     ofTextureUploads uploads;
     big.clear();
