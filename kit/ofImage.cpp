@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <new>
 #include <vector>
 
@@ -164,6 +165,20 @@ bool decodeOrTake(const std::string& full, ofPixels_<unsigned char>& pixels, std
     return ahead->ok;
 }
 
+// The last load of each file: a load of a file that a live picture loaded and
+// has not written since takes that picture's bytes and texture. A level's
+// slimes are one sheet, decoded once and made once.
+struct Loaded {
+    std::weak_ptr<ofTexture::Impl> texture;
+    uint64_t content = 0;
+    ofReadAheadStamp stamp;
+};
+
+std::map<std::string, Loaded>& lastLoads() {
+    static auto* loads = new std::map<std::string, Loaded>;
+    return *loads;
+}
+
 // Draws the texture's sw x sh texels from (sx, sy) as a quad at (x, y).
 void drawTexturedQuad(ofTexture& texture, float x, float y, float w, float h, float sx, float sy) {
     if (!ofGLHasContext() || !texture.isAllocated()) return;
@@ -207,6 +222,15 @@ ofImage_<PixelType>& ofImage_<PixelType>::operator=(const ofImage_& other) {
 template <typename PixelType>
 bool ofImage_<PixelType>::loadImage(const std::string& path) {
     std::string full = ofToDataPath(path);
+    // Before the reading, so that a file rewritten during it is read afresh next time.
+    const ofReadAheadStamp stamp = ofReadAheadStampOf(full);
+    auto last = lastLoads().find(full);
+    if (last != lastLoads().end()) {
+        if (stamp.size >= 0 && last->second.stamp == stamp &&
+            texture_.showSameAsUnwritten(last->second.texture, last->second.content, &pixels_))
+            return true;
+        lastLoads().erase(last);
+    }
     std::string why;
     if (!decodeOrTake(full, pixels_, why)) {
         clear();
@@ -214,6 +238,7 @@ bool ofImage_<PixelType>::loadImage(const std::string& path) {
         return false;
     }
     texture_.newPixels();
+    if (stamp.size >= 0) lastLoads()[full] = Loaded{texture_.watch(), texture_.shownContent(), stamp};
     return true;
 }
 

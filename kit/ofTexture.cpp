@@ -253,6 +253,21 @@ void ofTexture::newPixels() {
     t.handedOut = false;
 }
 
+uint64_t ofTexture::shownContent() const { return impl_->object ? impl_->object->content : 0; }
+
+bool ofTexture::showSameAsUnwritten(const std::weak_ptr<Impl>& other, uint64_t content, Pixels* picturePixels) {
+    const std::shared_ptr<Impl> o = other.lock();
+    if (!o || o == impl_ || content == 0 || o->handedOut || !o->object || o->object->content != content) return false;
+    if (o->source->isAllocated() ? o->source->contentId() != content : !o->letGo()) return false;
+    Impl& t = *impl_;
+    *picturePixels = *o->source;
+    t.own.clear();
+    t.source = picturePixels;
+    t.object = o->object;
+    t.handedOut = false;
+    return true;
+}
+
 void ofTexture::setDrawnOnly(bool drawnOnly) { impl_->drawnOnly = drawnOnly; }
 
 bool ofTexture::isDrawnOnly() const { return impl_->drawnOnly; }
@@ -326,8 +341,11 @@ bool ofTextureUploads::upload(size_t bytes) {
     }
     GLint before = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_RECTANGLE, &before);
-    while (!waiting_.empty() && bytes > 0) {
+    while (!waiting_.empty()) {
         std::shared_ptr<ofTexture::Impl> t = waiting_.front().lock();
+        // One made already (a picture of the same file) only settles.
+        if (t) follow(*t);
+        if (t && nextBytes(*t) && bytes == 0) break;
         const size_t used = t ? uploadSome(*t, bytes) : 0;
         if (!t || !nextBytes(*t)) {
             if (t && t->object) made_ += static_cast<size_t>(t->object->width) * t->object->height * 4;

@@ -52,6 +52,12 @@ private:
     // The picture's pixels are wanted: back from the texture if they were
     // let go, and kept from now on.
     void handPixelsOut();
+    // What a picture's load leaves to watch, and a later load of the same
+    // file taking its bytes and texture from it: false when that picture is
+    // gone or has been written since (its pixels handed out count as written).
+    uint64_t shownContent() const;
+    std::weak_ptr<Impl> watch() const { return impl_; }
+    bool showSameAsUnwritten(const std::weak_ptr<Impl>& other, uint64_t content, ofPixels_<unsigned char>* picturePixels);
 
     std::shared_ptr<Impl> impl_;
 };

@@ -231,14 +231,16 @@ TEST_F(Residency, PixelsHandedOutStayThroughTheUpload) {
 
 TEST_F(Residency, TexturesMadeABudgetAtATimeShowEveryTexel) {
     const int w = 100, h = 70;
-    writeTestPng(dir_.root() + "small.png", 10, 10, pattern);
-    writeTestPng(dir_.root() + "big.png", w, h, tiled);
+    // A file each: pictures loaded from one file share one texture.
+    for (const char* name : {"small.png", "later.png"}) writeTestPng(dir_.root() + name, 10, 10, pattern);
+    for (const char* name : {"big.png", "whole.png", "first.png", "second.png"})
+        writeTestPng(dir_.root() + name, w, h, tiled);
     ofImage small, big, later, whole;
     for (ofImage* img : {&small, &big, &later}) img->setDrawnOnly();
     ASSERT_TRUE(small.loadImage("small.png"));
     ASSERT_TRUE(big.loadImage("big.png"));
-    ASSERT_TRUE(later.loadImage("small.png"));
-    ASSERT_TRUE(whole.loadImage("big.png"));
+    ASSERT_TRUE(later.loadImage("later.png"));
+    ASSERT_TRUE(whole.loadImage("whole.png"));
     ofTextureUploads uploads;
     EXPECT_TRUE(uploads.upload(1 << 20)) << "nothing waits";
     uploads.add(small);
@@ -283,8 +285,8 @@ TEST_F(Residency, TexturesMadeABudgetAtATimeShowEveryTexel) {
     // waiting, it shows the new pixels.
     ofImage first, second;
     first.setDrawnOnly();
-    ASSERT_TRUE(first.loadImage("big.png"));
-    ASSERT_TRUE(second.loadImage("big.png"));
+    ASSERT_TRUE(first.loadImage("first.png"));
+    ASSERT_TRUE(second.loadImage("second.png"));
     uploads.add(first);
     uploads.add(second);
     EXPECT_FALSE(uploads.upload(budget));
@@ -294,6 +296,55 @@ TEST_F(Residency, TexturesMadeABudgetAtATimeShowEveryTexel) {
     while (!uploads.upload(budget)) {
     }
     EXPECT_EQ(wrongOnScreen(second, pattern), 0);
+}
+
+// A file loaded again while a picture of it lives, unwritten, is decoded and
+// made once for both; a written picture, a rewritten file or a picture gone
+// leaves the next load to read the file.
+TEST_F(Residency, PicturesLoadedFromOneFileShareOneTexture) {
+    const int w = 40, h = 30;
+    writeTestPng(dir_.root() + "p.png", w, h, pattern);
+    ofImage a, b;
+    for (ofImage* img : {&a, &b}) img->setDrawnOnly();
+    ASSERT_TRUE(a.loadImage("p.png"));
+    ASSERT_TRUE(b.loadImage("p.png"));
+    ofTextureUploads uploads;
+    uploads.add(a);
+    uploads.add(b);
+    EXPECT_TRUE(uploads.upload(static_cast<size_t>(w) * h * 4)) << "one picture's bytes made two";
+    EXPECT_FALSE(b.pixelsInMemory());
+    EXPECT_EQ(boundName(a), boundName(b));
+    EXPECT_EQ(wrongOnScreen(b, pattern), 0);
+
+    // Asked for its pixels, a picture of a let-go texture gets the file's bytes back.
+    ofImage kept;
+    ASSERT_TRUE(kept.loadImage("p.png"));
+    EXPECT_EQ(wrongBytes(kept.getPixelsRef().getPixels(), w, h, pattern), 0);
+
+    // Written, and its pixels handed out: neither is the file's any more.
+    unsigned char* written = kept.getPixels();
+    std::memset(written, 255, 4);
+    ofImage next;
+    ASSERT_TRUE(next.loadImage("p.png"));
+    written[4] = 255;  // still writable, and not into the next load's bytes
+    EXPECT_EQ(wrongBytes(next.getPixelsRef().getPixels(), w, h, pattern), 0);
+    EXPECT_EQ(wrongOnScreen(next, pattern), 0);
+    EXPECT_EQ(wrongBytes(kept.getPixels(), w, h, pattern), 2);
+
+    // A rewritten file is read again (of another size, whatever the clock's grain).
+    writeTestPng(dir_.root() + "p.png", w, h + 1, tiled);
+    ofImage rewritten;
+    rewritten.setDrawnOnly();
+    ASSERT_TRUE(rewritten.loadImage("p.png"));
+    EXPECT_EQ(rewritten.getHeight(), h + 1);
+    EXPECT_EQ(wrongOnScreen(rewritten, tiled), 0);
+    EXPECT_EQ(wrongOnScreen(a, pattern), 0) << "the older pictures keep what they loaded";
+
+    // With the last load of it gone, the file is read again.
+    rewritten.clear();
+    ofImage again;
+    ASSERT_TRUE(again.loadImage("p.png"));
+    EXPECT_EQ(wrongBytes(again.getPixelsRef().getPixels(), w, h + 1, tiled), 0);
 }
 
 // Software GL keeps a hold on the textures of the last frame it drew until it
