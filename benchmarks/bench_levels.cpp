@@ -216,10 +216,14 @@ public:
     ~Floor() {
         for (auto& kv : names_) glDeleteTextures(1, &kv.second);
     }
-    // A texture of its own for a picture, made once (before any timing).
-    int textureOf(const void* key, const ofPixels& pixels) {
+    // A texture of its own for a picture, made once (before any timing), of
+    // a copy's pixels: asking the game's picture would keep its bytes in
+    // memory and stop its file being shared by the next level's loads.
+    int textureOf(const void* key, const ofImage& image) {
         auto it = index_.find(key);
         if (it != index_.end()) return it->second;
+        ofImage reader = image;
+        const ofPixels& pixels = reader.getPixelsRef();
         GLuint name = 0;
         glGenTextures(1, &name);
         glBindTexture(GL_TEXTURE_RECTANGLE, name);
@@ -281,13 +285,12 @@ private:
 };
 
 // A sprite as its quad was last uploaded: place, frame and alpha.
-void addSprite(Floor& floor, FloorFrame& f, const void* key, const ofPixels& pixels, const vQKSprite& s, float x,
-               float y) {
+void addSprite(Floor& floor, FloorFrame& f, const ofImage& image, const vQKSprite& s, float x, float y) {
     const ofMesh& m = s.mesh;
-    if (!pixels.isAllocated() || m.getTexCoords().size() < 4 || m.getColors().size() < 4) return;
+    if (!image.isAllocated() || m.getTexCoords().size() < 4 || m.getColors().size() < 4) return;
     const ofVec2f t0 = m.getTexCoords()[0], t3 = m.getTexCoords()[3];
     const ofFloatColor c = m.getColors()[0];
-    f.quads.push_back({floor.textureOf(key, pixels), x, y, t3.x - t0.x, t3.y - t0.y, t0.x, t0.y, c.r, c.g, c.b, c.a});
+    f.quads.push_back({floor.textureOf(&image, image), x, y, t3.x - t0.x, t3.y - t0.y, t0.x, t0.y, c.r, c.g, c.b, c.a});
 }
 
 void addPicture(Floor& floor, FloorFrame& f, ofImage& image, float x, float y, float w, float h) {
@@ -295,7 +298,7 @@ void addPicture(Floor& floor, FloorFrame& f, ofImage& image, float x, float y, f
     w = std::min(w, image.getWidth());
     h = std::min(h, image.getHeight());
     if (w <= 0 || h <= 0) return;
-    f.quads.push_back({floor.textureOf(&image, image.getPixelsRef()), x, y, w, h, 0, 0, 1, 1, 1, 1});
+    f.quads.push_back({floor.textureOf(&image, image), x, y, w, h, 0, 0, 1, 1, 1, 1});
 }
 
 float barWidth(int value) { return static_cast<float>(value * 4.925 + 33); }
@@ -306,31 +309,31 @@ FloorFrame recordFrame(Floor& floor, vQKMap& map, ofVec3f view) {
     FloorFrame f;
     f.viewX = view.x;
     f.viewY = view.y;
-    f.quads.push_back({floor.textureOf(&map.background, map.background.getPixelsRef()), 0, 0,
+    f.quads.push_back({floor.textureOf(&map.background, map.background), 0, 0,
                        static_cast<float>(map.sceneWidth), static_cast<float>(map.sceneHeight), 0, 0, 1, 1, 1,
                        map.sceneAlpha});
     const float heroY = map.hero.getYPos();
     auto characters = [&](bool behind) {
         for (vQKNPC& n : map.npcs)
             if (n.active && (n.getYPos() <= heroY) == behind)
-                addSprite(floor, f, &n.image, n.image.getPixelsRef(), n, n.xPos, n.yPos);
+                addSprite(floor, f, n.image, n, n.xPos, n.yPos);
         for (vQKEnemy& e : map.enemies)
             if (e.active && (e.getYPos() <= heroY) == behind)
-                addSprite(floor, f, &e.image, e.image.getPixelsRef(), e, e.xPos, e.yPos);
+                addSprite(floor, f, e.image, e, e.xPos, e.yPos);
     };
     characters(true);
     ofImage& sheet = map.hero.sheets[map.hero.currentSheet];
-    addSprite(floor, f, &sheet, sheet.getPixelsRef(), map.hero, map.hero.xPos, map.hero.yPos);
+    addSprite(floor, f, sheet, map.hero, map.hero.xPos, map.hero.yPos);
     characters(false);
     if (!map.upperLayerPath.empty())
-        addSprite(floor, f, &map.upperLayer.image, map.upperLayer.image.getPixelsRef(), map.upperLayer, 0, 0);
+        addSprite(floor, f, map.upperLayer.image, map.upperLayer, 0, 0);
     const float left = map.camX - kW / 2, top = map.camY - kH / 2;
     addPicture(floor, f, map.subBarImage, left + 112, top + 720, 1e9f, 1e9f);
     for (int k = 0; k < vQKMap::itemIconCount; ++k)
         addPicture(floor, f, map.itemIcons[k], left + 395 + 46.0f * k, top + 737, 1e9f, 1e9f);
     addPicture(floor, f, map.healthOverlay, left + 112, top + 721, barWidth(map.hero.health), 23);
     addPicture(floor, f, map.staminaOverlay, left + 112, top + 743, barWidth(map.hero.stamina), 24);
-    addSprite(floor, f, &map.textBox.image, map.textBox.image.getPixelsRef(), map.textBox, map.textBox.xPos,
+    addSprite(floor, f, map.textBox.image, map.textBox, map.textBox.xPos,
               map.textBox.yPos);
     return f;
 }
@@ -342,6 +345,7 @@ struct Harness {
     std::unique_ptr<testApp> app;
     double baseMB = 0;
     double menuDecodedBytes = 0;
+    std::set<std::string> menuFiles;
 
     Harness() {
         ofSetDataPathRoot(dataRoot());
@@ -352,10 +356,11 @@ struct Harness {
         if (!ofHeadlessBegin(kW, kH)) return;
         baseMB = residentMB();
         app.reset(new testApp());
-        OpenedFiles menuFiles(dataRoot());
+        OpenedFiles menuOpened(dataRoot());
         app->setup();
         for (int i = 0; i < 2000 && app->appState != AppState::Menu; ++i) frame();
-        menuDecodedBytes = decodeOneAfterAnother(menuFiles.take()).bytes;
+        menuFiles = menuOpened.take();
+        menuDecodedBytes = decodeOneAfterAnother(menuFiles).bytes;
         ok = app->appState == AppState::Menu;
     }
     ~Harness() {
@@ -597,6 +602,20 @@ Play play(Harness& h, const std::string& level) {
     return p;
 }
 
+// The files whose pictures and sounds the level holds: those its load opened,
+// and those of pictures it shares with what earlier loads opened (the hero's
+// sheets, the HUD); the menu's count on their own, unless the level opened
+// them too (its music).
+std::set<std::string> levelHolds(const Harness& h, const Load& load) {
+    std::set<std::string> files = load.files;
+    const std::string root = dataRoot();
+    for (const std::string& full : ofImageFilesShown())
+        if (full.compare(0, root.size(), root) == 0) files.insert(full.substr(root.size()));
+    for (const std::string& f : h.menuFiles)
+        if (!load.files.count(f)) files.erase(f);
+    return files;
+}
+
 void BM_Level(benchmark::State& state, std::string level) {
     Harness& h = harness();
     if (!h.ok) {
@@ -633,7 +652,7 @@ void BM_Level(benchmark::State& state, std::string level) {
         state.counters["load_ratio"] = load.updateMs / floor.ms;
         state.counters["description"] = load.descriptionMs;
         state.counters["rss_MB"] = rss;
-        const double heldMB = (floor.bytes + h.menuDecodedBytes) / (1024.0 * 1024.0);
+        const double heldMB = (decodeOneAfterAnother(levelHolds(h, load)).bytes + h.menuDecodedBytes) / (1024.0 * 1024.0);
         state.counters["decoded_MB"] = heldMB;
         state.counters["rss_ratio"] = rss / heldMB;
         state.counters["base_MB"] = h.baseMB;

@@ -61,3 +61,6 @@ void ofGLBringPictureBytesBack();
 // The bytes so read back (or made clear for a context that went without) and
 // not yet let go: none once every such texture is made again.
 size_t ofGLPictureBytesHeldBack();
+// The bytes of texture storage made so far in this process: what a frame
+// spends most of its texture making on.
+size_t ofGLTextureStorageMade();

@@ -227,8 +227,13 @@ bool ofImage_<PixelType>::loadImage(const std::string& path) {
     auto last = lastLoads().find(full);
     if (last != lastLoads().end()) {
         if (stamp.size >= 0 && last->second.stamp == stamp &&
-            texture_.showSameAsUnwritten(last->second.texture, last->second.content, &pixels_))
+            texture_.showSameAsUnwritten(last->second.texture, last->second.content, &pixels_)) {
+            aheadPictures().forget(full);
+            // The newest load is watched: the one before may show other pixels soon
+            // (the hero's picture is given each sheet in turn).
+            last->second.texture = texture_.watch();
             return true;
+        }
         lastLoads().erase(last);
     }
     std::string why;
@@ -313,6 +318,13 @@ void ofImage_<PixelType>::drawSubsection(float x, float y, float w, float h, flo
 }
 
 template class ofImage_<unsigned char>;
+
+std::vector<std::string> ofImageFilesShown() {
+    std::vector<std::string> files;
+    for (const auto& [full, load] : lastLoads())
+        if (ofTexture::showsUnwritten(load.texture, load.content)) files.push_back(full);
+    return files;
+}
 
 std::vector<std::shared_ptr<ofReadAheadJob>> ofImageReadAheadJobs(const std::vector<std::string>& paths) {
     return aheadPictures().start(paths);

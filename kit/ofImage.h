@@ -2,6 +2,7 @@
 // A picture loaded from a file: its pixels and its texture.
 
 #include <string>
+#include <vector>
 
 #include "ofPixels.h"
 #include "ofTexture.h"
@@ -51,3 +52,7 @@ private:
 };
 
 typedef ofImage_<unsigned char> ofImage;
+
+// For measurements: the files (full paths) whose last load's picture lives
+// and shows their bytes unwritten, which later loads of them share.
+std::vector<std::string> ofImageFilesShown();

@@ -36,6 +36,17 @@ void ofReadAheadJob::runIfWaiting() {
     s.done.notify_all();
 }
 
+void ofReadAheadJob::drop() {
+    State& s = *state_;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (s.stage != State::Waiting) return;
+        s.stage = State::Done;
+        s.work = nullptr;
+    }
+    s.done.notify_all();
+}
+
 void ofReadAheadJob::finish() {
     runIfWaiting();
     State& s = *state_;

@@ -29,6 +29,8 @@ public:
     void finish();
     // For a worker: runs the work unless someone has begun it.
     void runIfWaiting();
+    // Not wanted any more: never runs unless it has begun.
+    void drop();
 
 private:
     struct State;
@@ -103,6 +105,14 @@ public:
         entry.job->finish();
         if (entry.stamp.size < 0 || !(entry.stamp == ofReadAheadStampOf(fullPath))) return nullptr;
         return entry.result;
+    }
+
+    // A load that needs nothing of this file after all.
+    void forget(const std::string& fullPath) {
+        auto it = entries_.find(fullPath);
+        if (it == entries_.end()) return;
+        it->second.job->drop();
+        entries_.erase(it);
     }
 
 private:

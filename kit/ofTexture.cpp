@@ -14,6 +14,9 @@ using Pixels = ofPixels_<unsigned char>;
 
 namespace {
 const size_t kLevelsWorth = 16u << 20;
+// What drawing has made since the upload queue last ran: it shares the frame's budget.
+size_t madeByDrawing = 0;
+size_t storageMade = 0;
 }  // namespace
 
 // The GL side of a picture, shared by the picture's copies: which bytes it
@@ -123,8 +126,18 @@ void settle(ofTexture::Impl& t) {
     }
 }
 
+// The storage the texture is still to be given in this context: its whole
+// size. Software GL clears storage as it makes it, and fresh pages cost it
+// far more than the bytes that go into them.
+size_t freshStorage(const ofTexture::Impl& t) {
+    const Object& o = *t.object;
+    const bool has = o.name != 0 && o.generation == ofGLContextGeneration() && o.glWidth == o.width &&
+                     o.glHeight == o.height;
+    return has ? 0 : static_cast<size_t>(o.width) * o.height * 4;
+}
+
 // Uploads up to `budget` bytes (at least a row) of the texture and leaves it
-// bound; the bytes uploaded.
+// bound; what that cost: the bytes uploaded, or the storage made for them.
 size_t uploadSome(ofTexture::Impl& t, size_t budget) {
     follow(t);
     const Pixels* bytes = nextBytes(t);
@@ -132,6 +145,7 @@ size_t uploadSome(ofTexture::Impl& t, size_t budget) {
         if (t.object && t.object->made()) settle(t);
         return 0;
     }
+    const size_t fresh = freshStorage(t);
     Object& o = *t.object;
     if (o.generation != ofGLContextGeneration() || o.name == 0) {
         // A name from a context that is gone is not ours to delete.
@@ -155,6 +169,7 @@ size_t uploadSome(ofTexture::Impl& t, size_t budget) {
         glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         const bool whole = o.rowsMade == 0 && rows == h;
         glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, whole ? data : nullptr);
+        storageMade += static_cast<size_t>(h) * rowBytes;
         o.glWidth = w;
         o.glHeight = h;
         if (!whole) glTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, 0, o.rowsMade, w, rows, GL_RGBA, GL_UNSIGNED_BYTE, band);
@@ -177,7 +192,7 @@ size_t uploadSome(ofTexture::Impl& t, size_t budget) {
         o.building.reset();
         settle(t);
     }
-    return static_cast<size_t>(rows) * rowBytes;
+    return std::max(fresh, static_cast<size_t>(rows) * rowBytes);
 }
 
 }  // namespace
@@ -200,6 +215,8 @@ void ofGLBringPictureBytesBack() {
     }
     glBindTexture(GL_TEXTURE_RECTANGLE, static_cast<GLuint>(before));
 }
+
+size_t ofGLTextureStorageMade() { return storageMade; }
 
 size_t ofGLPictureBytesHeldBack() {
     size_t bytes = 0;
@@ -255,10 +272,15 @@ void ofTexture::newPixels() {
 
 uint64_t ofTexture::shownContent() const { return impl_->object ? impl_->object->content : 0; }
 
+bool ofTexture::showsUnwritten(const std::weak_ptr<Impl>& picture, uint64_t content) {
+    const std::shared_ptr<Impl> o = picture.lock();
+    if (!o || content == 0 || o->handedOut || !o->object || o->object->content != content) return false;
+    return o->source->isAllocated() ? o->source->contentId() == content : o->letGo();
+}
+
 bool ofTexture::showSameAsUnwritten(const std::weak_ptr<Impl>& other, uint64_t content, Pixels* picturePixels) {
+    if (!showsUnwritten(other, content)) return false;
     const std::shared_ptr<Impl> o = other.lock();
-    if (!o || o == impl_ || content == 0 || o->handedOut || !o->object || o->object->content != content) return false;
-    if (o->source->isAllocated() ? o->source->contentId() != content : !o->letGo()) return false;
     Impl& t = *impl_;
     *picturePixels = *o->source;
     t.own.clear();
@@ -311,7 +333,7 @@ float ofTexture::getHeight() const { return static_cast<float>(impl_->height());
 void ofTexture::bind() {
     if (!ofGLHasContext()) return;
     Impl& t = *impl_;
-    uploadSome(t, SIZE_MAX);
+    madeByDrawing += uploadSome(t, SIZE_MAX);
     if (!t.object || !t.object->made()) return;
     glBindTexture(GL_TEXTURE_RECTANGLE, t.object->name);
     glEnable(GL_TEXTURE_RECTANGLE);
@@ -330,6 +352,8 @@ void ofTextureUploads::add(ofTexture& texture) { waiting_.push_back(texture.impl
 
 bool ofTextureUploads::upload(size_t bytes) {
     if (!ofGLHasContext()) return waiting_.empty();
+    bytes = madeByDrawing >= bytes ? 0 : bytes - madeByDrawing;
+    madeByDrawing = 0;
     if (waiting_.empty()) {
         // After a level's worth of pictures (the last level's are gone by
         // now) the holes their loading left in the allocator's heaps go back
@@ -341,12 +365,14 @@ bool ofTextureUploads::upload(size_t bytes) {
     }
     GLint before = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_RECTANGLE, &before);
+    bool madeSome = false;
     while (!waiting_.empty()) {
         std::shared_ptr<ofTexture::Impl> t = waiting_.front().lock();
         // One made already (a picture of the same file) only settles.
         if (t) follow(*t);
-        if (t && nextBytes(*t) && bytes == 0) break;
+        if (t && nextBytes(*t) && (bytes == 0 || (madeSome && freshStorage(*t) > bytes))) break;
         const size_t used = t ? uploadSome(*t, bytes) : 0;
+        madeSome = madeSome || used > 0;
         if (!t || !nextBytes(*t)) {
             if (t && t->object) made_ += static_cast<size_t>(t->object->width) * t->object->height * 4;
             waiting_.pop_front();

@@ -35,6 +35,9 @@ public:
     // what this texture shows.
     struct Object;
     struct Impl;
+    // The picture behind `picture` lives and shows the bytes named `content`
+    // unwritten (ofImage's loads of one file).
+    static bool showsUnwritten(const std::weak_ptr<Impl>& picture, uint64_t content);
 
 private:
     // A picture's texture shows the picture's own pixels rather than a copy of
@@ -53,8 +56,9 @@ private:
     // let go, and kept from now on.
     void handPixelsOut();
     // What a picture's load leaves to watch, and a later load of the same
-    // file taking its bytes and texture from it: false when that picture is
-    // gone or has been written since (its pixels handed out count as written).
+    // file (by that picture or another) taking its bytes and texture from it:
+    // false when that picture is gone or has been written since (its pixels
+    // handed out count as written).
     uint64_t shownContent() const;
     std::weak_ptr<Impl> watch() const { return impl_; }
     bool showSameAsUnwritten(const std::weak_ptr<Impl>& other, uint64_t content, ofPixels_<unsigned char>* picturePixels);
@@ -73,8 +77,12 @@ public:
     void add(ofImage_<PixelType>& image) {
         add(image.getTextureReference());
     }
-    // Makes up to about `bytes` bytes of the waiting textures (at least a
-    // row). True when none waits any more. Without a context it does nothing.
+    // Makes up to about `bytes` bytes of the waiting textures, less what
+    // drawing made since the last call (textures drawn before their turn).
+    // A texture's storage counts whole in the call that makes its first
+    // band, and is left to a later call when the budget has no room for it
+    // after others; the first texture of a call gets at least a row. True
+    // when none waits any more. Without a context it does nothing.
     bool upload(size_t bytes);
     bool empty() const;
     void clear();

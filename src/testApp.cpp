@@ -16,14 +16,15 @@ const char* const kMenuDescription = "mainmenu.vqk";
 const char* const kLoadingPicture = "Sprites/Util/loading.png";
 const char* const kOptionsFile = "options.vqk";
 
-// Texture bytes made in a frame, before its drawing. Between levels the
-// loading screen has a single frame after the setup steps (the scene's large
-// textures are made in the steps): what the level's first frame draws is
-// made there and in that first frame, the sheets of the hero's other states
-// in the frames that follow. Storage fresh from the system costs software GL
-// a page fault every 4 KB, some milliseconds a megabyte: a third to a half
-// of the first frame's pictures go in that loading frame, and the first
-// frame makes what is left of them whole as it draws.
+// Storage fresh from the system costs software GL a page fault every 4 KB,
+// some milliseconds a megabyte, so textures are made a budget at a time.
+// Between levels the loading screen has a single frame after the update that
+// runs the setup steps. That update, long anyway, makes the scene's two large
+// textures and the first megabytes of the characters' sheets; the loading
+// frame makes more, and the level's first frame makes what it shows of the
+// rest as it draws. A frame's budget is spent after its drawing, less what
+// the drawing made; the sheets of the hero's other states follow so.
+const size_t kTextureBytesInSetup = 16u << 20;
 const size_t kTextureBytesPerFrame = 8u << 20;
 
 bool levelExists(const std::string& levelName) {
@@ -81,7 +82,6 @@ void testApp::update() {
 }
 
 void testApp::draw() {
-    textureUploads.upload(kTextureBytesPerFrame);
     switch (appState) {
         case AppState::LoadingMenu:
             ofBackground(20, 20, 20, 255);
@@ -103,6 +103,7 @@ void testApp::draw() {
         default:
             break;
     }
+    textureUploads.upload(kTextureBytesPerFrame);
 }
 
 // The menu loads in the one update in which the indicator is fully visible.
@@ -168,6 +169,7 @@ void testApp::updateLoadMap() {
             map.vQKEnvironment::finishSetUp();
             textureUploads.clear();
             map.addTextures(textureUploads);
+            textureUploads.upload(kTextureBytesInSetup);
             loadingIndicator.setFrame(4);
         }
         if (map.setupStep != 4) return;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TestData.h"
+#include "ofGLContext.h"
 #include "ofHeadless.h"
 #include "test_app_fixture.h"
 #include "testApp.h"
@@ -97,9 +98,11 @@ std::vector<std::pair<ofImage_<unsigned char>*, size_t>> drawnPictures(vQKMap& m
 
 // Between levels the loading screen has one frame after the setup steps.
 // Texture storage fresh from the system is slow for software GL to fill, so
-// that frame makes a share of what the level's first frame draws; the first
-// frame has the rest, and the hero's other sheets follow within a few frames.
-TEST(AppOnTheRealData, TheLoadingFrameAfterTheSetupStepsMakesAShareOfTheTextures) {
+// the update that runs the steps makes the scene's two large textures and a
+// budget of the rest, the loading frame a smaller one; the first frame draws
+// everything it shows from textures made, and the hero's other sheets follow
+// within a few frames.
+TEST(AppOnTheRealData, TheSetupStepsAndTheLoadingFrameMakeABudgetOfTexturesEach) {
     ASSERT_TRUE(ofHeadlessBegin(1024, 768));
     ofUseManualClock(1000);
     {
@@ -108,26 +111,25 @@ TEST(AppOnTheRealData, TheLoadingFrameAfterTheSetupStepsMakesAShareOfTheTextures
         app->setup();
         ASSERT_TRUE(runAppUntil(*app, AppState::Menu));
         vQKMap& map = app->map;
+        // The first level after the menu makes the hero's sheets too; the next
+        // shares them.
         for (const char* level : {"core01.vqk", "dawn01.vqk"}) {
             SCOPED_TRACE(level);
             app->setAppState(AppState::LoadingLevel);
             app->loadLevel(level, vQK::newGameParameters(1));
             ofAdvanceClockMillis(16);
+            const size_t before = ofGLTextureStorageMade();
             app->update();
             ASSERT_EQ(map.setupStep, 4) << "the steps run in the first update";
             ASSERT_EQ(app->appState, AppState::LoadingLevel);
-            const auto pictures = drawnPictures(map);
-            std::vector<bool> waiting;
-            for (const auto& p : pictures) waiting.push_back(p.first->pixelsInMemory());
+            const size_t scene = static_cast<size_t>(map.background.getWidth()) * map.background.getHeight() * 4 +
+                                 static_cast<size_t>(map.upperLayer.image.getWidth()) *
+                                     map.upperLayer.image.getHeight() * 4;
+            const size_t inSteps = ofGLTextureStorageMade() - before;
+            EXPECT_GT(inSteps, scene) << "the steps made no sheet";
+            EXPECT_LE(inSteps, scene + (size_t{16} << 20));
             app->draw();
-            size_t made = 0, waitingBytes = 0;
-            for (size_t i = 0; i < pictures.size(); ++i) {
-                if (!waiting[i]) continue;
-                waitingBytes += pictures[i].second;
-                if (!pictures[i].first->pixelsInMemory()) made += pictures[i].second;
-            }
-            EXPECT_GT(made, 0u);
-            EXPECT_LE(made, size_t{8} << 20) << "of " << waitingBytes << " bytes waiting";
+            EXPECT_LE(ofGLTextureStorageMade() - before - inSteps, size_t{8} << 20) << "in the loading frame";
 
             // The first frame of play draws everything it shows from textures made.
             ofAdvanceClockMillis(16);

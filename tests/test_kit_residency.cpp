@@ -247,7 +247,8 @@ TEST_F(Residency, TexturesMadeABudgetAtATimeShowEveryTexel) {
     uploads.add(big);
     uploads.add(later);
 
-    // A budget of ten rows of the big picture: the small one whole, then
+    // A budget of ten rows of the big picture: the small one whole and alone
+    // (the big one's storage counts whole and has no room beside it), then
     // bands of the big one.
     const size_t budget = 10 * w * 4;
     EXPECT_FALSE(uploads.upload(budget));
@@ -258,9 +259,8 @@ TEST_F(Residency, TexturesMadeABudgetAtATimeShowEveryTexel) {
     do {
         ++calls;
     } while (!uploads.upload(budget) && calls < 100);
-    // Nine rows with the first small picture, ten in each of six calls, the
-    // last row with the other.
-    EXPECT_EQ(calls, 8);
+    // Ten rows of the big one in each of seven calls, the other in a call of its own.
+    EXPECT_EQ(calls, 9);
     EXPECT_FALSE(big.pixelsInMemory());
     EXPECT_FALSE(later.pixelsInMemory());
     EXPECT_EQ(wrongOnScreen(big, tiled), 0);
@@ -296,6 +296,20 @@ TEST_F(Residency, TexturesMadeABudgetAtATimeShowEveryTexel) {
     while (!uploads.upload(budget)) {
     }
     EXPECT_EQ(wrongOnScreen(second, pattern), 0);
+
+    // What drawing made since the last call comes out of the next call's budget.
+    writeTestPng(dir_.root() + "drawn.png", w, h, tiled);
+    writeTestPng(dir_.root() + "queued.png", 10, 10, pattern);
+    ofImage drawn, queued;
+    for (ofImage* img : {&drawn, &queued}) img->setDrawnOnly();
+    ASSERT_TRUE(drawn.loadImage("drawn.png"));
+    ASSERT_TRUE(queued.loadImage("queued.png"));
+    uploads.add(queued);
+    EXPECT_EQ(wrongOnScreen(drawn, tiled), 0);
+    EXPECT_FALSE(uploads.upload(budget)) << "a frame that drew seven calls' worth made more";
+    EXPECT_TRUE(queued.pixelsInMemory());
+    EXPECT_TRUE(uploads.upload(budget));
+    EXPECT_FALSE(queued.pixelsInMemory());
 }
 
 // A file loaded again while a picture of it lives, unwritten, is decoded and
@@ -315,6 +329,13 @@ TEST_F(Residency, PicturesLoadedFromOneFileShareOneTexture) {
     EXPECT_FALSE(b.pixelsInMemory());
     EXPECT_EQ(boundName(a), boundName(b));
     EXPECT_EQ(wrongOnScreen(b, pattern), 0);
+    // Loaded again by the same picture, the file needs nothing new either.
+    const unsigned name = boundName(a);
+    ASSERT_TRUE(a.loadImage("p.png"));
+    uploads.add(a);
+    EXPECT_TRUE(uploads.upload(1));
+    EXPECT_EQ(boundName(a), name);
+    EXPECT_EQ(wrongOnScreen(a, pattern), 0);
 
     // Asked for its pixels, a picture of a let-go texture gets the file's bytes back.
     ofImage kept;
